@@ -1,0 +1,72 @@
+#include "Form.h"
+
+#include "RunTime.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace velmora {
+
+Form::~Form() {
+    if (window_ != nullptr) {
+        window_->removeEventFilter(this);
+        delete window_;
+        window_ = nullptr;
+    }
+}
+
+void Form::release() {
+    RunTime::guard([this] { Form_Terminate(); });
+}
+
+void Form::load() {
+    window_ = createWindow();
+    window_->installEventFilter(this);
+    RunTime::formLoaded();
+    Form_Load();
+}
+
+void Form::Show() {
+    if (!isLoaded())
+        load();
+    if (isLoaded() && !window_->isVisible())
+        window_->show();
+}
+
+void Form::Unload() {
+    if (!isLoaded() || unloading_)
+        return;
+    unloading_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{unloading_};
+    Form_Unload();
+
+    QWidget* window = std::exchange(window_, nullptr);
+    window->removeEventFilter(this);
+    // The window's timers end with it, even before the deferred delete runs.
+    for (QTimer* timer : window->findChildren<QTimer*>())
+        timer->stop();
+    window->hide();
+    // Unload may run inside a handler of one of the window's own controls.
+    window->deleteLater();
+    RunTime::formUnloaded();
+}
+
+HDC Form::hDC() const {
+    return window_ != nullptr ? static_cast<HDC>(window_->winId()) : 0;
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Close) {
+        // The close box unloads the form; the run time destroys the window itself.
+        event->ignore();
+        RunTime::guard([this] { Unload(); });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace velmora

@@ -1,0 +1,202 @@
+#include "RunTime.h"
+
+#include "Form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <map>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+class QtMessageBoxes : public MessageBoxService {
+public:
+    void show(const QString& text, int style) override {
+        const auto icon =
+            (style & vbCritical) == vbCritical ? QMessageBox::Critical : QMessageBox::Information;
+        QMessageBox box(icon, RunTime::title(), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+};
+
+struct State {
+    std::optional<QString> programFolder;
+    MessageBoxService* messages = nullptr;
+    std::function<void(int)> quit;
+    // Forms in creation order, so that they are released in reverse.
+    std::vector<std::pair<std::type_index, std::unique_ptr<Form>>> forms;
+    int loaded = 0;
+    int handlerDepth = 0;
+    bool mainReturned = false;
+    bool ended = false;
+    bool checkPending = false;
+    bool checkDeferred = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+QtMessageBoxes& qtMessageBoxes() {
+    static QtMessageBoxes boxes;
+    return boxes;
+}
+
+void defaultQuit(int code) {
+    QCoreApplication::exit(code);
+}
+
+} // namespace
+
+QString RunTime::programFolder() {
+    if (state().programFolder)
+        return *state().programFolder;
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+void RunTime::setProgramFolder(std::optional<QString> folder) {
+    state().programFolder = std::move(folder);
+}
+
+void RunTime::MsgBox(const QString& text, int style) {
+    if (state().ended)
+        return;
+    MessageBoxService* service = state().messages;
+    (service ? *service : static_cast<MessageBoxService&>(qtMessageBoxes())).show(text, style);
+}
+
+void RunTime::setMessageBoxes(MessageBoxService* service) {
+    state().messages = service;
+}
+
+void RunTime::reportError(const RuntimeError& error) {
+    MsgBox(QString::fromStdString(error.description()), vbCritical);
+}
+
+void RunTime::guard(const std::function<void()>& handler) {
+    State& s = state();
+    if (s.ended)
+        return;
+    ++s.handlerDepth;
+    try {
+        try {
+            handler();
+        } catch (const ProgramEnd&) {
+        } catch (const RuntimeError& error) {
+            reportError(error);
+        } catch (const std::bad_alloc&) {
+            reportError(RuntimeError(ErrOutOfMemory, "Out of memory."));
+        } catch (const std::exception& error) {
+            reportError(RuntimeError(ErrInvalidCall, error.what()));
+        }
+    } catch (...) {
+        // The error box itself failed; nothing more can be reported.
+    }
+    --s.handlerDepth;
+    if (s.handlerDepth == 0 && s.checkDeferred) {
+        s.checkDeferred = false;
+        scheduleLifetimeCheck();
+    }
+}
+
+void RunTime::End() {
+    State& s = state();
+    s.ended = true;
+    (s.quit ? s.quit : defaultQuit)(0);
+    throw ProgramEnd{};
+}
+
+bool RunTime::hasEnded() {
+    return state().ended;
+}
+
+void RunTime::start(const std::function<void()>& main) {
+    guard(main);
+    state().mainReturned = true;
+    scheduleLifetimeCheck();
+}
+
+void RunTime::setQuit(std::function<void(int)> quit) {
+    state().quit = std::move(quit);
+}
+
+int RunTime::loadedForms() {
+    return state().loaded;
+}
+
+Form* RunTime::findForm(std::type_index type) {
+    for (auto& [key, form] : state().forms)
+        if (key == type)
+            return form.get();
+    return nullptr;
+}
+
+void RunTime::addForm(std::type_index type, std::unique_ptr<Form> form) {
+    state().forms.emplace_back(type, std::move(form));
+}
+
+void RunTime::releaseForms() {
+    auto& forms = state().forms;
+    while (!forms.empty()) {
+        auto form = std::move(forms.back().second);
+        forms.pop_back();
+        form->release();
+        form.reset();
+    }
+}
+
+void RunTime::reset() {
+    State& s = state();
+    s.ended = false;
+    s.quit = [](int) {};
+    releaseForms();
+    s.ended = false;
+    s.loaded = 0;
+    s.handlerDepth = 0;
+    s.mainReturned = false;
+    s.checkPending = false;
+    s.checkDeferred = false;
+    s.programFolder.reset();
+    s.messages = nullptr;
+    s.quit = nullptr;
+}
+
+void RunTime::formLoaded() {
+    ++state().loaded;
+}
+
+void RunTime::formUnloaded() {
+    --state().loaded;
+    scheduleLifetimeCheck();
+}
+
+void RunTime::scheduleLifetimeCheck() {
+    State& s = state();
+    if (s.checkPending || QCoreApplication::instance() == nullptr)
+        return;
+    s.checkPending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { checkLifetime(); }, Qt::QueuedConnection);
+}
+
+void RunTime::checkLifetime() {
+    State& s = state();
+    s.checkPending = false;
+    // A message box's own event loop is not "back in the event loop": wait for the handler.
+    if (s.handlerDepth > 0) {
+        s.checkDeferred = true;
+        return;
+    }
+    if (!s.ended && s.mainReturned && s.loaded == 0) {
+        s.ended = true;
+        (s.quit ? s.quit : defaultQuit)(0);
+    }
+}
+
+} // namespace velmora

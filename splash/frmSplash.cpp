@@ -1,0 +1,113 @@
+#include "frmSplash.h"
+
+#include "Pictures.h"
+#include "RunTime.h"
+#include "Twips.h"
+#include "frmTip.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTimer>
+
+namespace velmora {
+
+namespace {
+
+QFont arial(double points, bool bold = false, bool italic = false) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+enum class Sizing { Fixed, ToText };
+
+QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height,
+              const QFont& font, Qt::Alignment align, Sizing sizing,
+              const QColor& colour = QColor()) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setAlignment(align | Qt::AlignTop);
+    l->setAutoFillBackground(true);
+    if (colour.isValid()) {
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        l->setPalette(palette);
+    }
+    twips::place(l, left, top, width, height);
+    if (sizing == Sizing::ToText)
+        l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+QWidget* frmSplash::createWindow() {
+    // The fixed dialog border around a client area without a title bar; a splash window is
+    // kept out of the task bar.
+    auto* window = new QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    window->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    window->setWindowIcon(appIcon());
+    window->setCursor(Qt::WaitCursor);
+    const int border = window->frameWidth();
+    const QSize clientSize = twips::size(7380, 4245);
+    window->setFixedSize(clientSize + QSize(2 * border, 2 * border));
+
+    client = new QWidget(window);
+    client->setGeometry(QRect(QPoint(border, border), clientSize));
+
+    Frame1 = new QGroupBox(client);
+    twips::place(Frame1, 150, 60, 7080, 4050);
+    Frame1->setCursor(Qt::ArrowCursor);
+
+    // Enabled as designed: the timer runs from the window's load.
+    Timer1 = new QTimer(window);
+    Timer1->setInterval(9000);
+    Timer1->start();
+    QObject::connect(Timer1, &QTimer::timeout, this,
+                     RunTime::handler(this, &frmSplash::Timer1_Timer));
+
+    imgLogo = new QLabel(Frame1);
+    imgLogo->setPixmap(logoPicture());
+    imgLogo->setScaledContents(true);
+    twips::place(imgLogo, 360, 795, 1815, 2385);
+
+    const auto left = Qt::AlignLeft;
+    const auto right = Qt::AlignRight;
+    lblLicenseTo = label(Frame1, QStringLiteral("LicenseTo : "), 120, 240, 6855, 255, arial(8.25),
+                         right, Sizing::Fixed);
+    lblCompanyProduct =
+        label(Frame1, QStringLiteral("A Velmora Labs utility"), 2475, 705, 3030, 240,
+              arial(9.75, true, true), left, Sizing::ToText, QColor(255, 0, 0));
+    lblProductName = label(Frame1, QStringLiteral("Product"), 2520, 1140, 1950, 615,
+                           arial(26.25, true), left, Sizing::ToText, QColor(0, 0, 255));
+    lblPlatform = label(Frame1, QStringLiteral("Platform : Windows 9x / NT"), 2790, 2340, 4065, 360,
+                        arial(15.75, true), right, Sizing::ToText);
+    lblVersion = label(Frame1, QStringLiteral("Version        : 1.0.0"), 2775, 2700, 2040, 285,
+                       arial(12, true), right, Sizing::ToText);
+    lblCopyright = label(Frame1, QStringLiteral("Copyright : (c) 2026 Velmora Labs"), 3600, 3060,
+                         3255, 255, arial(8.25), left, Sizing::Fixed);
+    lblCompany = label(Frame1, QStringLiteral("Company : Velmora Labs"), 3600, 3390, 3135, 255,
+                       arial(8.25), left, Sizing::Fixed);
+    lblWarning =
+        label(Frame1, QStringLiteral("Warning : This program is protected by copyright law."), 150,
+              3660, 6495, 315, arial(8.25), left, Sizing::Fixed);
+
+    twips::centre(window);
+    return window;
+}
+
+void frmSplash::Form_Load() {
+    // The label keeps its left and top edges as it sizes itself to the new text.
+    lblProductName->setText(RunTime::title());
+    lblProductName->adjustSize();
+}
+
+void frmSplash::Timer1_Timer() {
+    Unload();
+    form<frmTip>().Show();
+}
+
+} // namespace velmora

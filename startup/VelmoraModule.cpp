@@ -1,0 +1,58 @@
+#include "VelmoraModule.h"
+
+#include "RunTime.h"
+#include "frmSplash.h"
+
+#include <QLabel>
+#include <array>
+
+namespace velmora {
+
+QString fromAnsi(const char* bytes, int length) {
+    return QString::fromLocal8Bit(bytes, length);
+}
+
+namespace VelmoraModule {
+
+UserNameReading ReadUserName() {
+    try {
+        std::array<char, 200> buffer{};
+        std::int32_t size = 199;
+        sys().GetUserNameA(buffer.data(), &size);
+        const QString text = fromAnsi(buffer.data(), static_cast<int>(buffer.size()));
+        // Taking a negative number of characters is an invalid call.
+        if (size < 0)
+            raiseInvalidCall();
+        const QString piece = text.left(size);
+        const qsizetype nul = piece.indexOf(QChar(u'\0'));
+        if (nul < 0)
+            return {};
+        return {true, piece.left(nul)};
+    } catch (const RuntimeError&) {
+        return {};
+    }
+}
+
+void Main() {
+    try {
+        const UserNameReading user = ReadUserName();
+        if (!user.found)
+            return;
+        frmSplash& splash = form<frmSplash>();
+        splash.Show();
+        splash.lblLicenseTo->setText(QStringLiteral("LicenseTo : ") + user.name);
+    } catch (const RuntimeError&) {
+        // A failure ends start-up silently; what was done stays.
+    }
+}
+
+void resetVariables() {
+    SectorsPerCluster = 0;
+    BytesPerSector = 0;
+    NumberOfFreeClusters = 0;
+    TotalNumberOfClusters = 0;
+    SysInfo = SYSTEM_INFO{};
+}
+
+} // namespace VelmoraModule
+} // namespace velmora

@@ -1,0 +1,202 @@
+#include "Checked.h"
+#include "Form.h"
+#include "MessageRecorder.h"
+#include "RunTime.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+
+using namespace velmora;
+using velmora::test::processQueued;
+
+namespace {
+
+// A window that counts how often it was displayed.
+class CountingWindow : public QWidget {
+public:
+    int shown = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        ++shown;
+        QWidget::showEvent(event);
+    }
+};
+
+// Forms whose handlers the test sets. Two types, so that two forms can be loaded at once.
+template <int N> class ScriptedForm : public Form {
+public:
+    std::function<void(ScriptedForm&)> onLoad;
+    std::function<void(ScriptedForm&)> onUnload;
+    inline static int loads = 0;
+    inline static int unloads = 0;
+    inline static int terminates = 0;
+    inline static int everShown = 0;
+    CountingWindow* counting = nullptr;
+
+    ~ScriptedForm() override = default;
+
+protected:
+    QWidget* createWindow() override {
+        counting = new CountingWindow;
+        QObject::connect(counting, &QObject::destroyed, [] {});
+        return counting;
+    }
+    void Form_Load() override {
+        ++loads;
+        if (onLoad)
+            onLoad(*this);
+    }
+    void Form_Unload() override {
+        ++unloads;
+        if (counting)
+            everShown += counting->shown;
+        if (onUnload)
+            onUnload(*this);
+    }
+    void Form_Terminate() override { ++terminates; }
+};
+
+using FormA = ScriptedForm<1>;
+using FormB = ScriptedForm<2>;
+
+template <class F> void resetCounts() {
+    F::loads = F::unloads = F::terminates = F::everShown = 0;
+}
+
+} // namespace
+
+class WindowRunTime : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        resetCounts<FormA>();
+        resetCounts<FormB>();
+    }
+
+    void formUnloadedInItsLoadIsNeverDisplayed() {
+        test::RunFixture run;
+        FormA& a = form<FormA>();
+        a.onLoad = [](FormA& self) { self.Unload(); };
+        RunTime::start([&] { a.Show(); });
+        QCOMPARE(FormA::loads, 1);
+        QCOMPARE(FormA::unloads, 1);
+        QCOMPARE(FormA::everShown, 0);
+        QVERIFY(!a.isLoaded());
+        processQueued();
+        QCOMPARE(run.quitCalls, 1); // nothing loaded: the program ends
+        QCOMPARE(run.quitCode, 0);
+    }
+
+    void handlerMayUnloadLastWindowAndShowAnother() {
+        test::RunFixture run;
+        RunTime::start([] { form<FormA>().Show(); });
+        processQueued();
+        QCOMPARE(run.quitCalls, 0);
+
+        RunTime::guard([] {
+            form<FormA>().Unload();
+            QCOMPARE(RunTime::loadedForms(), 0);
+            form<FormB>().Show();
+        });
+        processQueued();
+        QCOMPARE(run.quitCalls, 0);
+        QVERIFY(form<FormB>().window()->isVisible());
+
+        RunTime::guard([] { form<FormB>().Unload(); });
+        processQueued();
+        QCOMPARE(run.quitCalls, 1);
+    }
+
+    void lifetimeWaitsForTheHandlerBehindAMessageBox() {
+        test::RunFixture run;
+        RunTime::start([] { form<FormA>().Show(); });
+        // The box's own event loop runs while the handler has no window loaded.
+        run.messages.onShow = [](const test::MessageRecorder::Box&) { processQueued(); };
+        RunTime::guard([] {
+            form<FormA>().Unload();
+            RunTime::MsgBox("between", vbInformation);
+            form<FormB>().Show();
+        });
+        QCOMPARE(run.quitCalls, 0);
+        processQueued();
+        QCOMPARE(run.quitCalls, 0);
+    }
+
+    void showingAShownFormChangesNothing() {
+        test::RunFixture run;
+        FormA& a = form<FormA>();
+        a.Show();
+        QWidget* window = a.window();
+        window->move(40, 50);
+        const QRect before = window->geometry();
+        a.Show();
+        QCOMPARE(a.window(), window);
+        QCOMPARE(window->geometry(), before);
+        QCOMPARE(FormA::loads, 1);
+        QCOMPARE(a.counting->shown, 1);
+    }
+
+    void unloadDestroysWindowAndCloseBoxUnloads() {
+        test::RunFixture run;
+        FormA& a = form<FormA>();
+        a.Show();
+        QPointer<QWidget> window = a.window();
+        window->close();
+        QCOMPARE(FormA::unloads, 1);
+        QVERIFY(!a.isLoaded());
+        processQueued();
+        QVERIFY(window.isNull());
+        // Loading again builds a new window.
+        a.Show();
+        QCOMPARE(FormA::loads, 2);
+        QVERIFY(a.window() != nullptr);
+    }
+
+    void terminateRunsWhenFormIsReleased() {
+        test::RunFixture run;
+        form<FormA>().Show();
+        RunTime::releaseForms();
+        QCOMPARE(FormA::terminates, 1);
+    }
+
+    void endStopsWithNoFurtherHandler() {
+        test::RunFixture run;
+        bool afterEnd = false;
+        bool laterHandler = false;
+        form<FormA>().Show();
+        RunTime::guard([&] {
+            RunTime::End();
+            afterEnd = true;
+        });
+        RunTime::guard([&] { laterHandler = true; });
+        RunTime::MsgBox("too late", vbInformation);
+        QVERIFY(!afterEnd);
+        QVERIFY(!laterHandler);
+        QVERIFY(run.messages.boxes.isEmpty());
+        QCOMPARE(run.quitCalls, 1);
+        QVERIFY(RunTime::hasEnded());
+    }
+
+    void untrappedErrorIsReportedAndProgramCarriesOn() {
+        test::RunFixture run;
+        form<FormA>().Show();
+        bool next = false;
+        RunTime::guard([] { checked::mul32(65536, 65536); });
+        RunTime::guard([] { throw std::runtime_error("unexpected failure"); });
+        RunTime::guard([&] { next = true; });
+        QCOMPARE(run.messages.boxes.size(), 2);
+        QCOMPARE(run.messages.boxes[0].style, vbCritical);
+        QVERIFY(run.messages.boxes[0].text.contains("Overflow"));
+        QCOMPARE(run.messages.boxes[1].text, QString("unexpected failure"));
+        QVERIFY(next);
+        processQueued();
+        QCOMPARE(run.quitCalls, 0);
+        QVERIFY(form<FormA>().isLoaded());
+    }
+};
+
+QTEST_MAIN(WindowRunTime)
+#include "tst_runtime.moc"

@@ -1,0 +1,176 @@
+#include "MessageRecorder.h"
+#include "ScriptedSystemQueries.h"
+#include "Twips.h"
+#include "VelmoraModule.h"
+#include "frmSplash.h"
+#include "frmTip.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+using namespace velmora;
+
+namespace {
+
+// Notes the product label's text when the splash window is first displayed.
+class FirstShowWatcher : public QObject {
+public:
+    QString seen;
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        frmSplash& splash = form<frmSplash>();
+        if (event->type() == QEvent::Show && watched == splash.window() && shows++ == 0)
+            seen = splash.lblProductName->text();
+        return false;
+    }
+};
+
+} // namespace
+
+class Splash : public QObject {
+    Q_OBJECT
+private:
+    test::RunFixture* run = nullptr;
+    ScopedScriptedQueries* queries = nullptr;
+
+    frmSplash& startSplash() {
+        RunTime::start(&VelmoraModule::Main);
+        return form<frmSplash>();
+    }
+
+private slots:
+    void init() {
+        run = new test::RunFixture;
+        queries = new ScopedScriptedQueries;
+        queries->setUserName("alice");
+    }
+    void cleanup() {
+        delete queries;
+        delete run;
+    }
+
+    void productNameBeforeFirstVisible() {
+        FirstShowWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        frmSplash& splash = startSplash();
+        qApp->removeEventFilter(&watcher);
+        QVERIFY(splash.window()->isVisible());
+        QCOMPARE(watcher.shows, 1);
+        QCOMPARE(watcher.seen, QString("Velmora"));
+    }
+
+    void timerTicksOnceAfter9000msAndOpensNotes() {
+        frmSplash& splash = startSplash();
+        QVERIFY(splash.Timer1->isActive());
+        QCOMPARE(splash.Timer1->interval(), 9000);
+        QVERIFY(!splash.Timer1->isSingleShot());
+        QPointer<QTimer> timer = splash.Timer1;
+
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        QVERIFY(!splash.isLoaded());
+        QVERIFY(form<frmTip>().isLoaded());
+        QVERIFY(!timer || !timer->isActive());
+        test::processQueued();
+        QVERIFY(timer.isNull()); // the timer went with its window: no second tick
+        QCOMPARE(run->quitCalls, 0);
+    }
+
+    void keysAndClicksChangeNothing() {
+        frmSplash& splash = startSplash();
+        QWidget* window = splash.window();
+        for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space, Qt::Key_A})
+            QTest::keyClick(window, Qt::Key(key));
+        QTest::mouseClick(splash.client, Qt::LeftButton);
+        QTest::mouseDClick(splash.lblProductName, Qt::LeftButton);
+        QTest::mouseClick(splash.imgLogo, Qt::RightButton);
+        test::processQueued();
+        QVERIFY(splash.isLoaded());
+        QVERIFY(window->isVisible());
+        QVERIFY(splash.Timer1->isActive());
+        QCOMPARE(splash.lblLicenseTo->text(), QString("LicenseTo : alice"));
+    }
+
+    void windowHasNoTitleBarAndStaysOutOfTaskBar() {
+        frmSplash& splash = startSplash();
+        const Qt::WindowFlags flags = splash.window()->windowFlags();
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::SplashScreen);
+        QVERIFY(splash.window()->windowTitle().isEmpty());
+        QCOMPARE(splash.window()->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(splash.lblLicenseTo->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(splash.Frame1->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void geometryFollowsTwips_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("designed"); // twips
+        QTest::addColumn<bool>("sizesToText");
+        QTest::newRow("Frame1") << "Frame1" << QRect(150, 60, 7080, 4050) << false;
+        QTest::newRow("imgLogo") << "imgLogo" << QRect(360, 795, 1815, 2385) << false;
+        QTest::newRow("lblLicenseTo") << "lblLicenseTo" << QRect(120, 240, 6855, 255) << false;
+        QTest::newRow("lblCompanyProduct")
+            << "lblCompanyProduct" << QRect(2475, 705, 3030, 240) << true;
+        QTest::newRow("lblProductName") << "lblProductName" << QRect(2520, 1140, 1950, 615) << true;
+        QTest::newRow("lblPlatform") << "lblPlatform" << QRect(2790, 2340, 4065, 360) << true;
+        QTest::newRow("lblVersion") << "lblVersion" << QRect(2775, 2700, 2040, 285) << true;
+        QTest::newRow("lblCopyright") << "lblCopyright" << QRect(3600, 3060, 3255, 255) << false;
+        QTest::newRow("lblCompany") << "lblCompany" << QRect(3600, 3390, 3135, 255) << false;
+        QTest::newRow("lblWarning") << "lblWarning" << QRect(150, 3660, 6495, 315) << false;
+    }
+
+    void geometryFollowsTwips() {
+        QFETCH(QString, control);
+        QFETCH(QRect, designed);
+        QFETCH(bool, sizesToText);
+        frmSplash& splash = startSplash();
+        const double dpiX = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        const double dpiY = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+        auto px = [](int t, double dpi) { return qRound(t * dpi / 1440.0); };
+
+        QCOMPARE(splash.client->size(), QSize(px(7380, dpiX), px(4245, dpiY)));
+        const QMap<QString, QWidget*> controls{{"Frame1", splash.Frame1},
+                                               {"imgLogo", splash.imgLogo},
+                                               {"lblLicenseTo", splash.lblLicenseTo},
+                                               {"lblCompanyProduct", splash.lblCompanyProduct},
+                                               {"lblProductName", splash.lblProductName},
+                                               {"lblPlatform", splash.lblPlatform},
+                                               {"lblVersion", splash.lblVersion},
+                                               {"lblCopyright", splash.lblCopyright},
+                                               {"lblCompany", splash.lblCompany},
+                                               {"lblWarning", splash.lblWarning}};
+        QWidget* widget = controls.value(control);
+        QVERIFY(widget);
+        const QRect g = widget->geometry();
+        QCOMPARE(g.topLeft(), QPoint(px(designed.x(), dpiX), px(designed.y(), dpiY)));
+        if (!sizesToText)
+            QCOMPARE(g.size(), QSize(px(designed.width(), dpiX), px(designed.height(), dpiY)));
+        else
+            QCOMPARE(g.size(), widget->sizeHint());
+    }
+
+    void texts() {
+        frmSplash& splash = startSplash();
+        QCOMPARE(splash.lblPlatform->text(), QString("Platform : Windows 9x / NT"));
+        QCOMPARE(splash.lblVersion->text(), QString("Version        : 1.0.0"));
+        QCOMPARE(splash.lblLicenseTo->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QCOMPARE(splash.lblProductName->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QCOMPARE(splash.lblCompanyProduct->palette().color(QPalette::WindowText),
+                 QColor(255, 0, 0));
+        QCOMPARE(splash.lblProductName->font().pointSizeF(), 26.25);
+        QVERIFY(splash.lblProductName->font().bold());
+        QVERIFY(splash.lblCompanyProduct->font().italic());
+        QCOMPARE(splash.lblProductName->font().family(), QString("Arial"));
+        for (QLabel* line : {splash.lblCopyright, splash.lblCompany, splash.lblWarning})
+            QVERIFY2(line->text().contains(QRegularExpression("^\\w+ : \\S")),
+                     qPrintable(line->text()));
+    }
+};
+
+QTEST_MAIN(Splash)
+#include "tst_splash.moc"
