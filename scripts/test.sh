@@ -7,3 +7,8 @@ install_packages "${BUILD_PACKAGES[@]}"
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build build/tests
 ctest --test-dir build/tests --output-on-failure -j "$(nproc)"
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DVELMORA_SANITIZE=ON
+cmake --build build/sanitize
+ctest --test-dir build/sanitize --output-on-failure -j "$(nproc)" --label-exclude no-sanitize
