@@ -49,14 +49,18 @@ void drawMonitor(QPainter& p, int side) {
 }
 
 QPixmap drawn(int side) {
+    return QPixmap::fromImage(iconImage(side));
+}
+
+} // namespace
+
+QImage iconImage(int side) {
     QImage image = canvas(side);
     QPainter painter(&image);
     drawMonitor(painter, side);
     painter.end();
-    return QPixmap::fromImage(image);
+    return image;
 }
-
-} // namespace
 
 QPixmap iconPicture() {
     return drawn(32);

@@ -15,3 +15,5 @@ install_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev)
+# What the tests use besides the build: install checks and the Debian package.
+TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file)
