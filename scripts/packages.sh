@@ -14,6 +14,7 @@ install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libbenchmark-dev)
 # What the tests use besides the build: install checks and the Debian package.
 TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file)
+BENCH_PACKAGES=()
