@@ -16,5 +16,5 @@ install_packages() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libbenchmark-dev)
 # What the tests use besides the build: install checks and the Debian package.
-TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file)
+TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev)
 BENCH_PACKAGES=()

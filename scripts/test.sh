@@ -12,3 +12,9 @@ ctest --test-dir build/tests --output-on-failure -j "$(nproc)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DVELMORA_SANITIZE=ON
 cmake --build build/sanitize
 ctest --test-dir build/sanitize --output-on-failure -j "$(nproc)" --label-exclude no-sanitize
+
+# Every parser of outside text fuzzed for a few seconds with libFuzzer (clang).
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBUILD_TESTING=OFF -DVELMORA_BENCHMARKS=OFF -DVELMORA_FUZZ=ON
+cmake --build build/fuzz
+ctest --test-dir build/fuzz --output-on-failure -j "$(nproc)"
