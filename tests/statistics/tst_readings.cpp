@@ -28,24 +28,37 @@ private slots:
             {134217728, "134,217,728", "134,217,728", "134,217,728"},
         };
         for (const auto& row : table) {
-            QTest::addRow("%lld 0,000", row.value) << row.value << "0,000" << "," << row.fourDigits;
-            QTest::addRow("%lld 0,00", row.value) << row.value << "0,00" << "," << row.threeDigits;
-            QTest::addRow("%lld #,0", row.value) << row.value << "#,0" << "," << row.oneDigit;
+            QTest::addRow("%lld 0,000", row.value) << row.value << "0,000"
+                                                   << "," << row.fourDigits;
+            QTest::addRow("%lld 0,00", row.value) << row.value << "0,00"
+                                                  << "," << row.threeDigits;
+            QTest::addRow("%lld #,0", row.value) << row.value << "#,0"
+                                                 << "," << row.oneDigit;
         }
-        QTest::newRow("past 2^32 in full")
-            << qint64(25272987648) << "#,0" << "," << "25,272,987,648";
-        QTest::newRow("largest 64-bit")
-            << std::numeric_limits<qint64>::max() << "#,0" << ","
-            << "9,223,372,036,854,775,807";
-        QTest::newRow("negative") << qint64(-1234) << "0,000" << "," << "-1,234";
-        QTest::newRow("negative small") << qint64(-5) << "0,00" << "," << "-005";
-        QTest::newRow("most negative")
-            << std::numeric_limits<qint64>::min() << "#,0" << ","
-            << "-9,223,372,036,854,775,808";
-        QTest::newRow("locale separator") << qint64(1234567) << "#,0" << "." << "1.234.567";
-        QTest::newRow("multibyte separator")
-            << qint64(1234567) << "#,0" << "\u202f" << "1\u202f234\u202f567";
-        QTest::newRow("no grouping") << qint64(1234567) << "0000" << "," << "1234567";
+        QTest::newRow("past 2^32 in full") << qint64(25272987648) << "#,0"
+                                           << ","
+                                           << "25,272,987,648";
+        QTest::newRow("largest 64-bit") << std::numeric_limits<qint64>::max() << "#,0"
+                                        << ","
+                                        << "9,223,372,036,854,775,807";
+        QTest::newRow("negative") << qint64(-1234) << "0,000"
+                                  << ","
+                                  << "-1,234";
+        QTest::newRow("negative small") << qint64(-5) << "0,00"
+                                        << ","
+                                        << "-005";
+        QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "#,0"
+                                       << ","
+                                       << "-9,223,372,036,854,775,808";
+        QTest::newRow("locale separator") << qint64(1234567) << "#,0"
+                                          << "."
+                                          << "1.234.567";
+        QTest::newRow("multibyte separator") << qint64(1234567) << "#,0"
+                                             << "\u202f"
+                                             << "1\u202f234\u202f567";
+        QTest::newRow("no grouping") << qint64(1234567) << "0000"
+                                     << ","
+                                     << "1234567";
     }
     void patterns() {
         QFETCH(qint64, value);

@@ -11,12 +11,23 @@ using test::StatisticsRun;
 namespace {
 
 // The text boxes in the order a first press writes them.
-const QStringList writeOrder = {
-    "usrtxt",          "TotalPhysicalMemorytxt", "TotalAvailableMemorytxt", "TVMtxt",
-    "TAVMtxt",         "ScreenResolutiontxt",    "Colorstxt",               "CurrentDrivetxt",
-    "TotalDiskSpacetxt", "TotalFreeDiskSpacetxt", "Versiontxt",             "BuildNumbertxt",
-    "ServicePacktxt",  "OperatingSystemtxt",     "Processortxt",            "KTtxt",
-    "SysColtxt"};
+const QStringList writeOrder = {"usrtxt",
+                                "TotalPhysicalMemorytxt",
+                                "TotalAvailableMemorytxt",
+                                "TVMtxt",
+                                "TAVMtxt",
+                                "ScreenResolutiontxt",
+                                "Colorstxt",
+                                "CurrentDrivetxt",
+                                "TotalDiskSpacetxt",
+                                "TotalFreeDiskSpacetxt",
+                                "Versiontxt",
+                                "BuildNumbertxt",
+                                "ServicePacktxt",
+                                "OperatingSystemtxt",
+                                "Processortxt",
+                                "KTtxt",
+                                "SysColtxt"};
 
 QList<FittingTextBox*> boxes(VelmoraForm& f) {
     QList<FittingTextBox*> all;
@@ -174,14 +185,41 @@ private slots:
     void tabOrderFollowsTabIndexes() {
         VelmoraForm& f = r->window();
         // Tab indexes 0 to 34 in order; 0 is Label1.
-        const QStringList expected = {
-            "Label1",  "usrtxt",  "showcommand", "Label2",  "Label3", "Label4",
-            "Label5",  "Label6",  "Label7",      "Label8",  "Label9", "Label10",
-            "Label11", "Label12", "Label13",     "TotalPhysicalMemorytxt",
-            "TotalAvailableMemorytxt", "TotalDiskSpacetxt", "TotalFreeDiskSpacetxt",
-            "CurrentDrivetxt", "ScreenResolutiontxt", "Colorstxt", "OperatingSystemtxt",
-            "Versiontxt", "BuildNumbertxt", "ServicePacktxt", "Processortxt", "SysColtxt",
-            "KTtxt", "Label14", "Label15", "TAVMtxt", "TVMtxt", "Label16", "Label17"};
+        const QStringList expected = {"Label1",
+                                      "usrtxt",
+                                      "showcommand",
+                                      "Label2",
+                                      "Label3",
+                                      "Label4",
+                                      "Label5",
+                                      "Label6",
+                                      "Label7",
+                                      "Label8",
+                                      "Label9",
+                                      "Label10",
+                                      "Label11",
+                                      "Label12",
+                                      "Label13",
+                                      "TotalPhysicalMemorytxt",
+                                      "TotalAvailableMemorytxt",
+                                      "TotalDiskSpacetxt",
+                                      "TotalFreeDiskSpacetxt",
+                                      "CurrentDrivetxt",
+                                      "ScreenResolutiontxt",
+                                      "Colorstxt",
+                                      "OperatingSystemtxt",
+                                      "Versiontxt",
+                                      "BuildNumbertxt",
+                                      "ServicePacktxt",
+                                      "Processortxt",
+                                      "SysColtxt",
+                                      "KTtxt",
+                                      "Label14",
+                                      "Label15",
+                                      "TAVMtxt",
+                                      "TVMtxt",
+                                      "Label16",
+                                      "Label17"};
         QWidget* w = f.Label1;
         QStringList walked;
         for (int i = 0; i < expected.size(); ++i, w = w->nextInFocusChain())
@@ -221,17 +259,11 @@ private slots:
         QCOMPARE(written, writeOrder);
         QCOMPARE(captionAtLastQuery, QString("Show Statistics"));
         QCOMPARE(f.showcommand->text(), QString("Refresh"));
-        const std::vector<std::string> calls = {"GetComputerNameA",
-                                                "GetSystemDirectoryA",
-                                                "GetUserNameA",
-                                                "GlobalMemoryStatus",
-                                                "GetDeviceCaps",
-                                                "DriveOf C:\\TOOLS\\VELMORA",
-                                                "GetDiskFreeSpaceA C:\\",
-                                                "GetVersionExA",
-                                                "GetSystemInfo",
-                                                "GetKeyboardType",
-                                                "GetSysColor"};
+        const std::vector<std::string> calls = {
+            "GetComputerNameA",       "GetSystemDirectoryA", "GetUserNameA",
+            "GlobalMemoryStatus",     "GetDeviceCaps",       "DriveOf C:\\TOOLS\\VELMORA",
+            "GetDiskFreeSpaceA C:\\", "GetVersionExA",       "GetSystemInfo",
+            "GetKeyboardType",        "GetSysColor"};
         QCOMPARE(r->queries.calls, calls);
     }
 

@@ -28,9 +28,12 @@ private:
     std::unique_ptr<StatisticsRun> r;
 
     QStringList rows1to7(VelmoraForm& f) {
-        return {f.TotalPhysicalMemorytxt->text(), f.TotalAvailableMemorytxt->text(),
-                f.TVMtxt->text(),                 f.TAVMtxt->text(),
-                f.ScreenResolutiontxt->text(),    f.Colorstxt->text(),
+        return {f.TotalPhysicalMemorytxt->text(),
+                f.TotalAvailableMemorytxt->text(),
+                f.TVMtxt->text(),
+                f.TAVMtxt->text(),
+                f.ScreenResolutiontxt->text(),
+                f.Colorstxt->text(),
                 f.CurrentDrivetxt->text()};
     }
 
@@ -40,17 +43,22 @@ private slots:
 
     void memoryFields_data() {
         QTest::addColumn<quint64>("value");
-        QTest::addColumn<QString>("fourDigits"); // total physical and total virtual
+        QTest::addColumn<QString>("fourDigits");  // total physical and total virtual
         QTest::addColumn<QString>("threeDigits"); // both available amounts
-        QTest::newRow("0") << quint64(0) << "0,000" << "000";
-        QTest::newRow("5") << quint64(5) << "0,005" << "005";
-        QTest::newRow("1000") << quint64(1000) << "1,000" << "1,000";
-        QTest::newRow("134217728") << quint64(134217728) << "134,217,728" << "134,217,728";
-        QTest::newRow("2^31") << quint64(2147483648ull) << "2,147,483,648" << "2,147,483,648";
-        QTest::newRow("over 2^32")
-            << quint64(25272987648) << "25,272,987,648" << "25,272,987,648";
-        QTest::newRow("128 TiB user space")
-            << quint64(0x7FFFFFFFF000) << "140,737,488,351,232" << "140,737,488,351,232";
+        QTest::newRow("0") << quint64(0) << "0,000"
+                           << "000";
+        QTest::newRow("5") << quint64(5) << "0,005"
+                           << "005";
+        QTest::newRow("1000") << quint64(1000) << "1,000"
+                              << "1,000";
+        QTest::newRow("134217728") << quint64(134217728) << "134,217,728"
+                                   << "134,217,728";
+        QTest::newRow("2^31") << quint64(2147483648ull) << "2,147,483,648"
+                              << "2,147,483,648";
+        QTest::newRow("over 2^32") << quint64(25272987648) << "25,272,987,648"
+                                   << "25,272,987,648";
+        QTest::newRow("128 TiB user space") << quint64(0x7FFFFFFFF000) << "140,737,488,351,232"
+                                            << "140,737,488,351,232";
     }
     void memoryFields() {
         QFETCH(quint64, value);
@@ -148,12 +156,24 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("root");
-        QTest::newRow("folder on C") << "C:\\TOOLS" << "C:" << "C:\\";
-        QTest::newRow("deep on C") << "C:\\A\\B\\C\\D\\VELMORA" << "C:" << "C:\\";
-        QTest::newRow("root of C") << "C:\\" << "C:" << "C:\\";
-        QTest::newRow("network path") << "\\\\server\\share\\tools" << "\\\\" << "\\\\";
-        QTest::newRow("second character a space") << "D TOOLS" << "D\\" << "D\\";
-        QTest::newRow("first character a space") << " :\\TOOLS" << "\\" << "\\";
+        QTest::newRow("folder on C") << "C:\\TOOLS"
+                                     << "C:"
+                                     << "C:\\";
+        QTest::newRow("deep on C") << "C:\\A\\B\\C\\D\\VELMORA"
+                                   << "C:"
+                                   << "C:\\";
+        QTest::newRow("root of C") << "C:\\"
+                                   << "C:"
+                                   << "C:\\";
+        QTest::newRow("network path") << "\\\\server\\share\\tools"
+                                      << "\\\\"
+                                      << "\\\\";
+        QTest::newRow("second character a space") << "D TOOLS"
+                                                  << "D\\"
+                                                  << "D\\";
+        QTest::newRow("first character a space") << " :\\TOOLS"
+                                                 << "\\"
+                                                 << "\\";
     }
     void driveRoot() {
         QFETCH(QString, folder);
@@ -175,13 +195,14 @@ private slots:
         QTest::addColumn<int>("total");
         QTest::addColumn<QString>("totalText");
         QTest::addColumn<QString>("freeText");
-        QTest::newRow("just under 2 GiB")
-            << 64 << 512 << 65535 << 65535 << "2,147,450,880" << "2,147,450,880";
-        QTest::newRow("2 GiB now shown")
-            << 64 << 512 << 1000 << 65536 << "2,147,483,648" << "32,768,000";
-        QTest::newRow("empty drive") << 8 << 512 << 0 << 0 << "0" << "0";
-        QTest::newRow("largest counters")
-            << 8 << 512 << Int32Max << Int32Max << "8,796,093,018,112" << "8,796,093,018,112";
+        QTest::newRow("just under 2 GiB") << 64 << 512 << 65535 << 65535 << "2,147,450,880"
+                                          << "2,147,450,880";
+        QTest::newRow("2 GiB now shown") << 64 << 512 << 1000 << 65536 << "2,147,483,648"
+                                         << "32,768,000";
+        QTest::newRow("empty drive") << 8 << 512 << 0 << 0 << "0"
+                                     << "0";
+        QTest::newRow("largest counters") << 8 << 512 << Int32Max << Int32Max << "8,796,093,018,112"
+                                          << "8,796,093,018,112";
     }
     void diskFigures() {
         QFETCH(int, sectors);
@@ -207,8 +228,10 @@ private slots:
         QTest::addColumn<bool>("earlierPress");
         QTest::addColumn<QString>("totalText");
         QTest::addColumn<QString>("freeText");
-        QTest::newRow("first press shows 0") << false << "0" << "0";
-        QTest::newRow("later press keeps counters") << true << "268,431,360" << "4,096,000";
+        QTest::newRow("first press shows 0") << false << "0"
+                                             << "0";
+        QTest::newRow("later press keeps counters") << true << "268,431,360"
+                                                    << "4,096,000";
     }
     void failedDiskQuery() {
         QFETCH(bool, earlierPress);
@@ -217,8 +240,8 @@ private slots:
         VelmoraForm& f = r->window();
         if (earlierPress)
             f.SystemInformation();
-        r->queries.getDiskFreeSpace = [](const char*, std::int32_t*, std::int32_t*,
-                                         std::int32_t*, std::int32_t*) { return BOOL{0}; };
+        r->queries.getDiskFreeSpace = [](const char*, std::int32_t*, std::int32_t*, std::int32_t*,
+                                         std::int32_t*) { return BOOL{0}; };
         f.TotalDiskSpacetxt->setFittedText("stale");
         f.SystemInformation();
         QCOMPARE(f.TotalDiskSpacetxt->text(), totalText);
