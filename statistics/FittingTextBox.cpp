@@ -30,13 +30,17 @@ int FittingTextBox::roomForText() const {
 }
 
 void FittingTextBox::setFittedText(const QString& text) {
+    // A box shows the same reading again at the size it was already fitted to.
+    if (text == this->text())
+        return;
     setText(text);
     const int room = roomForText();
     QFont font = designed_;
     while (QFontMetricsF(font).horizontalAdvance(text) > room &&
            font.pointSizeF() - StepPoints >= SmallestPoints)
         font.setPointSizeF(font.pointSizeF() - StepPoints);
-    setFont(font);
+    if (font != this->font())
+        setFont(font);
     // The start of the text is what a reader needs; keep it in view.
     setCursorPosition(0);
 }
