@@ -11,6 +11,11 @@ namespace {
 
 constexpr double TwipsPerInch = 1440.0;
 
+std::optional<ScreenFacts>& fixedFacts() {
+    static std::optional<ScreenFacts> facts;
+    return facts;
+}
+
 double dpiX() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->logicalDotsPerInchX() : 96.0;
@@ -48,19 +53,31 @@ void place(QWidget* widget, int left, int top, int width, int height) {
     widget->setGeometry(rect(left, top, width, height));
 }
 
+void setScreenFacts(std::optional<ScreenFacts> facts) {
+    fixedFacts() = facts;
+}
+
 double perPixelX() {
+    if (fixedFacts())
+        return fixedFacts()->perPixelX;
     return TwipsPerInch / dpiX();
 }
 
 double perPixelY() {
+    if (fixedFacts())
+        return fixedFacts()->perPixelY;
     return TwipsPerInch / dpiY();
 }
 
 double screenWidth() {
+    if (fixedFacts())
+        return fixedFacts()->width;
     return screenGeometry().width() * perPixelX();
 }
 
 double screenHeight() {
+    if (fixedFacts())
+        return fixedFacts()->height;
     return screenGeometry().height() * perPixelY();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <optional>
 
 class QWidget;
 
@@ -19,6 +20,15 @@ double screenWidth();
 double screenHeight();
 double perPixelX();
 double perPixelY();
+// Screen facts that stand in for the screen's own (tests give exact values); nullopt goes
+// back to the screen.
+struct ScreenFacts {
+    double width;
+    double height;
+    double perPixelX;
+    double perPixelY;
+};
+void setScreenFacts(std::optional<ScreenFacts> facts);
 // Centres a window of the given client size on the primary screen.
 void centre(QWidget* window);
 

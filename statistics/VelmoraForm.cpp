@@ -1,15 +1,165 @@
 #include "VelmoraForm.h"
 
+#include "FittingTextBox.h"
+#include "Pictures.h"
 #include "RunTime.h"
+#include "Twips.h"
 
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace velmora {
 
+namespace {
+
+QFont boxFont(double points) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+// A line across the window at a height in twips, `pixels` thick.
+QFrame* horizontalLine(QWidget* parent, int fromX, int toX, int y, int pixels) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAutoFillBackground(true);
+    line->setBackgroundRole(QPalette::WindowText);
+    const int left = twips::toPixelsX(std::min(fromX, toX));
+    const int right = twips::toPixelsX(std::max(fromX, toX));
+    line->setGeometry(left, twips::toPixelsY(y) - pixels / 2, right - left, pixels);
+    return line;
+}
+
+} // namespace
+
 QWidget* VelmoraForm::createWindow() {
-    auto* window = new QWidget;
+    // Sizable, with the minimize and close buttons but no maximize button.
+    auto* window =
+        new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                 Qt::WindowCloseButtonHint);
     window->setWindowTitle(RunTime::title());
+    window->setWindowIcon(appIcon());
+
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    const auto label = [&](const char* name, const char* text, int left, int top, int width,
+                           int height, int tab) {
+        auto* l = new QLabel(QString::fromLatin1(text), window);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setWordWrap(true);
+        l->setObjectName(QString::fromLatin1(name));
+        twips::place(l, left, top, width, height);
+        tabOrder.emplace_back(tab, l);
+        return l;
+    };
+    const auto box = [&](const char* name, int left, int top, int width, int height, int tab,
+                         double points = 12) {
+        auto* b = new FittingTextBox(boxFont(points), window);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setReadOnly(true);
+        b->setEnabled(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        twips::place(b, left, top, width, height);
+        tabOrder.emplace_back(tab, b);
+        return b;
+    };
+
+    Label1 = label("Label1", "User Name :", 120, 360, 1215, 375, 0);
+    usrtxt = box("usrtxt", 1560, 240, 5295, 615, 1, 13.5);
+    Label2 = label("Label2", "Total Physical Memory (Bytes)", 120, 1200, 1215, 495, 3);
+    TotalPhysicalMemorytxt = box("TotalPhysicalMemorytxt", 1560, 1080, 2055, 615, 15);
+    Label4 = label("Label4", "Total Available Memory (Bytes)", 120, 2040, 1215, 495, 5);
+    TotalAvailableMemorytxt = box("TotalAvailableMemorytxt", 1560, 1920, 2055, 615, 16);
+    Label6 = label("Label6", "Total Disk Space (Bytes)", 120, 2880, 1215, 495, 7);
+    TotalDiskSpacetxt = box("TotalDiskSpacetxt", 1560, 2760, 2055, 615, 17);
+    Label8 = label("Label8", "Total Free Disk Space (Bytes)", 120, 3720, 1215, 375, 9);
+    TotalFreeDiskSpacetxt = box("TotalFreeDiskSpacetxt", 1560, 3600, 2055, 615, 18);
+    Label10 = label("Label10", "Current Drive", 120, 4560, 1215, 375, 11);
+    CurrentDrivetxt = box("CurrentDrivetxt", 1560, 4440, 735, 615, 19);
+    Label12 = label("Label12", "Screen Resolution", 120, 5640, 1215, 375, 13);
+    ScreenResolutiontxt = box("ScreenResolutiontxt", 1560, 5520, 2175, 615, 20);
+    Label13 = label("Label13", "Number of Colors :", 120, 6480, 1335, 375, 14);
+    Colorstxt = box("Colorstxt", 1560, 6360, 2175, 615, 21);
+    Label17 = label("Label17", "Total Virtual Memory (Bytes)", 3840, 1200, 1215, 495, 34);
+    TVMtxt = box("TVMtxt", 5280, 1080, 2055, 615, 32);
+    Label16 = label("Label16", "Total Available Virtual Memory (Bytes)", 3840, 1920, 1215, 615, 33);
+    TAVMtxt = box("TAVMtxt", 5280, 1920, 2055, 615, 31);
+    Label3 = label("Label3", "Operating System", 7800, 1200, 1215, 375, 4);
+    OperatingSystemtxt = box("OperatingSystemtxt", 9360, 1080, 2295, 615, 22);
+    Label5 = label("Label5", "Version", 7800, 2040, 1215, 375, 6);
+    Versiontxt = box("Versiontxt", 9360, 1920, 2295, 615, 23);
+    Label7 = label("Label7", "Build Number", 7800, 2880, 1215, 375, 8);
+    BuildNumbertxt = box("BuildNumbertxt", 9360, 2760, 2295, 615, 24);
+    Label9 = label("Label9", "Service Pack", 7800, 3720, 1215, 375, 10);
+    ServicePacktxt = box("ServicePacktxt", 9360, 3600, 2295, 615, 25);
+    Label11 = label("Label11", "Processor", 7800, 4560, 1215, 375, 12);
+    Processortxt = box("Processortxt", 9360, 4440, 2295, 615, 26);
+    Label15 =
+        label("Label15", "No. of Function Keys in your Keyboard :", 7800, 5520, 1215, 615, 30);
+    KTtxt = box("KTtxt", 9360, 5520, 2295, 615, 28);
+    Label14 = label("Label14", "Number of System Colors :", 7800, 6480, 1335, 375, 29);
+    SysColtxt = box("SysColtxt", 9360, 6360, 2295, 615, 27);
+
+    showcommand = new QPushButton(QStringLiteral("&Show Statistics"), window);
+    showcommand->setObjectName(QStringLiteral("showcommand"));
+    twips::place(showcommand, 3360, 7440, 4455, 735);
+    tabOrder.emplace_back(2, showcommand);
+    QObject::connect(showcommand, &QPushButton::clicked, this,
+                     RunTime::handler(this, &VelmoraForm::showcommand_Click));
+
+    Line1 = horizontalLine(window, 0, 11880, 5280, 3);
+    Line3 = horizontalLine(window, 11880, 0, 7320, 3);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line3->setObjectName(QStringLiteral("Line3"));
+
+    std::sort(tabOrder.begin(), tabOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Qt links only focusable widgets into the focus chain; the controls that never take the
+    // focus are made focusable while the chain is laid in the designed order.
+    std::vector<Qt::FocusPolicy> policies;
+    for (const auto& [tab, control] : tabOrder) {
+        policies.push_back(control->focusPolicy());
+        control->setFocusPolicy(Qt::TabFocus);
+    }
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    for (std::size_t i = 0; i < tabOrder.size(); ++i)
+        tabOrder[i].second->setFocusPolicy(policies[i]);
+
+    // The restored client area, centred; the window itself opens maximized.
+    window->resize(twips::size(4680, 3195));
+    twips::centre(window);
+    window->setWindowState(Qt::WindowMaximized);
     return window;
+}
+
+void VelmoraForm::Form_Load() {
+    // The designed caption carries an access key; the command compares the caption without it.
+    showcommand->setText(QStringLiteral("Show Statistics"));
+}
+
+void VelmoraForm::showcommand_Click() {
+    if (showcommand->text() == QLatin1String("Show Statistics")) {
+        NameOfComputer();
+        SystemDirectory();
+        UserName();
+        SystemInformation();
+        VersionInformation();
+        KeyboardType();
+        SystemColors();
+        showcommand->setText(QStringLiteral("Refresh"));
+    } else if (showcommand->text() == QLatin1String("Refresh")) {
+        UserName();
+        SystemInformation();
+        VersionInformation();
+        KeyboardType();
+        SystemColors();
+    }
 }
 
 void VelmoraForm::Form_Unload() {

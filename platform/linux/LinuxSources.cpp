@@ -1,6 +1,17 @@
 #include "LinuxSources.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QWindow>
+#include <cerrno>
+#include <climits>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +36,100 @@ std::optional<std::string> LinuxSources::loginName(uid_t uid) {
             return std::nullopt;
         return std::string(found->pw_name);
     }
+}
+
+std::optional<std::string> LinuxSources::readTextFile(const std::string& path) {
+    // /proc files report no size, so read until the end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string content;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        content.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+std::optional<FileSystemStats> LinuxSources::fileSystemStats(const std::string& path) {
+    struct statvfs stats {};
+    if (::statvfs(path.c_str(), &stats) != 0)
+        return std::nullopt;
+    return FileSystemStats{stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize, stats.f_blocks,
+                           stats.f_bavail};
+}
+
+std::optional<std::string> LinuxSources::kernelRelease() {
+    utsname names{};
+    if (::uname(&names) != 0)
+        return std::nullopt;
+    return std::string(names.release);
+}
+
+std::optional<std::string> LinuxSources::hostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return std::nullopt;
+    return std::string(name);
+}
+
+std::optional<std::uint64_t> LinuxSources::addressSpaceLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+std::optional<std::string> LinuxSources::systemLibraryFile() {
+    // Any function of the C library tells which file it was loaded from.
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&::gethostname), &info) == 0 || info.dli_fname == nullptr)
+        return std::nullopt;
+    return std::string(info.dli_fname);
+}
+
+std::uint32_t LinuxSources::pageSize() {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint32_t>(size) : 4096u;
+}
+
+std::uint32_t LinuxSources::processorCount() {
+    const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<std::uint32_t>(count) : 1u;
+}
+
+std::optional<int> LinuxSources::screenDepth(std::uintptr_t windowId) {
+    if (qGuiApp == nullptr)
+        return std::nullopt;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        // Only windows that already have a native window; winId() would create one.
+        if (window->handle() != nullptr && window->winId() == windowId && window->screen()) {
+            screen = window->screen();
+            break;
+        }
+    }
+    if (screen == nullptr)
+        return std::nullopt;
+    return screen->depth();
+}
+
+std::optional<std::uint32_t> LinuxSources::paletteColour(int group, int role) {
+    if (qGuiApp == nullptr)
+        return std::nullopt;
+    const QColor colour = QGuiApplication::palette().color(static_cast<QPalette::ColorGroup>(group),
+                                                           static_cast<QPalette::ColorRole>(role));
+    return static_cast<std::uint32_t>(colour.rgb() & 0xFFFFFFu);
 }
 
 LinuxSources& realSources() {

@@ -5,8 +5,10 @@
 
 namespace velmora::linux_backend {
 
-// Answers the Win32 queries from Linux: the user database, /proc, statvfs, uname,
-// os-release and the host name, each read through `LinuxSources`.
+// Answers the Win32 queries from Linux: the user database, /proc, the control groups,
+// statvfs, uname, os-release, the host name, the input devices and the display, each read
+// through `LinuxSources`. Texts follow the Win32 buffer rule: written with their NUL only
+// when both fit.
 class LinuxSystemQueries : public SystemQueries {
 public:
     explicit LinuxSystemQueries(LinuxSources& sources = realSources()) : sources_(sources) {}
@@ -23,7 +25,12 @@ public:
     std::uint32_t GetSystemDirectoryA(char* buffer, std::uint32_t size) override;
     std::int32_t GetKeyboardType(std::int32_t typeFlag) override;
     std::uint32_t GetSysColor(std::int32_t index) override;
+    // The mounted filesystem that holds `folder`: root is its mount point with a "/" at the
+    // end, shown is the mount point.
     Drive DriveOf(const std::string& folder) override;
+
+    // Size of the user address space of this architecture.
+    static std::uint64_t userAddressSpace();
 
 private:
     LinuxSources& sources_;

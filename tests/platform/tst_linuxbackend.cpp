@@ -1,9 +1,22 @@
 #include "LinuxSystemQueries.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <map>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::linux_backend;
@@ -23,6 +36,48 @@ public:
     std::optional<std::string> loginName(uid_t) override { return name; }
 };
 
+// A machine made of files and answers the test sets; whatever is not set cannot be read.
+class FakeSources : public LinuxSources {
+public:
+    std::map<std::string, std::string> files;
+    std::optional<FileSystemStats> stats;
+    std::string statsPath;
+    std::optional<std::string> release;
+    std::optional<std::string> host;
+    std::optional<std::uint64_t> rlimit;
+    std::optional<std::string> libc;
+    std::optional<int> depth;
+    std::optional<std::uint32_t> colour;
+    int colourGroup = -1;
+    int colourRole = -1;
+
+    std::optional<std::string> readTextFile(const std::string& path) override {
+        const auto found = files.find(path);
+        return found == files.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<FileSystemStats> fileSystemStats(const std::string& path) override {
+        statsPath = path;
+        return stats;
+    }
+    std::optional<std::string> kernelRelease() override { return release; }
+    std::optional<std::string> hostName() override { return host; }
+    std::optional<std::uint64_t> addressSpaceLimit() override { return rlimit; }
+    std::optional<std::string> systemLibraryFile() override { return libc; }
+    std::optional<int> screenDepth(std::uintptr_t) override { return depth; }
+    std::optional<std::uint32_t> paletteColour(int group, int role) override {
+        colourGroup = group;
+        colourRole = role;
+        return colour;
+    }
+};
+
+std::string fixture(const QString& name) {
+    QFile file(QStringLiteral(VELMORA_TEST_DATA "/linux/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll().toStdString();
+}
+
 QString command(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
@@ -31,11 +86,56 @@ QString command(const QString& program, const QStringList& args) {
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A "Key: N kB" figure of a /proc file, in bytes.
+qint64 procKilobytes(const QString& path, const QString& key) {
+    const QRegularExpression line("^" + key + ":\\s+(\\d+) kB$",
+                                  QRegularExpression::MultilineOption);
+    const auto match = line.match(readAll(path));
+    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+}
+
+// The tightest memory limit of the control groups this process is in, read straight from
+// the hierarchies; -1 without one.
+qint64 groupLimit() {
+    qint64 tightest = -1;
+    for (const QString& line : readAll("/proc/self/cgroup").split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(':');
+        if (parts.size() < 3)
+            continue;
+        QString base, file;
+        if (parts[0] == "0" && parts[1].isEmpty()) {
+            base = "/sys/fs/cgroup";
+            file = "memory.max";
+        } else if (parts[1].split(',').contains("memory")) {
+            base = "/sys/fs/cgroup/memory";
+            file = "memory.limit_in_bytes";
+        } else {
+            continue;
+        }
+        for (QString group = parts.mid(2).join(':');; group = QFileInfo(group).path()) {
+            bool ok = false;
+            const qint64 limit = readAll(base + group + "/" + file).trimmed().toLongLong(&ok);
+            if (ok && (tightest < 0 || limit < tightest))
+                tightest = limit;
+            if (group == "/" || group.isEmpty())
+                break;
+        }
+    }
+    return tightest;
+}
+
 } // namespace
 
 class LinuxBackend : public QObject {
     Q_OBJECT
 private slots:
+    // --- The real machine, compared with independent readings ---
+
     void userNameAgreesWithUserDatabase() {
         const QString expected = command("id", {"-un"});
         QVERIFY(!expected.isEmpty());
@@ -46,6 +146,140 @@ private slots:
         QCOMPARE(QString::fromLocal8Bit(buffer.data()), expected);
         QCOMPARE(size, expected.toLocal8Bit().size() + 1);
     }
+
+    void memoryAgreesWithProc() {
+        LinuxSystemQueries queries;
+        MEMORYSTATUS status{};
+        status.dwLength = 32;
+        queries.GlobalMemoryStatus(&status);
+
+        const qint64 memTotal = procKilobytes("/proc/meminfo", "MemTotal");
+        const qint64 memAvailable = procKilobytes("/proc/meminfo", "MemAvailable");
+        const qint64 limit = groupLimit();
+        const qint64 total = limit >= 0 && limit < memTotal ? limit : memTotal;
+        QCOMPARE(qint64(status.dwTotalPhys), total);
+        QVERIFY(status.dwAvailPhys <= status.dwTotalPhys);
+        // Available memory moves while the test runs.
+        if (total == memTotal)
+            QVERIFY(std::abs(qint64(status.dwAvailPhys) - memAvailable) < memTotal / 20);
+
+        rlimit as{};
+        QCOMPARE(::getrlimit(RLIMIT_AS, &as), 0);
+        const std::uint64_t space =
+            as.rlim_cur == RLIM_INFINITY
+                ? LinuxSystemQueries::userAddressSpace()
+                : std::min<std::uint64_t>(as.rlim_cur, LinuxSystemQueries::userAddressSpace());
+        QCOMPARE(status.dwTotalVirtual, space);
+#if defined(__x86_64__)
+        QCOMPARE(status.dwTotalVirtual, 0x7FFFFFFFF000ull);
+#endif
+        const qint64 vmSize = procKilobytes("/proc/self/status", "VmSize");
+        QVERIFY(vmSize > 0);
+        const qint64 used = qint64(status.dwTotalVirtual - status.dwAvailVirtual);
+        QVERIFY2(std::abs(used - vmSize) < 256 * 1024 * 1024,
+                 qPrintable(QString("%1 against %2").arg(used).arg(vmSize)));
+    }
+
+    void driveAndDiskAgreeWithStatvfs() {
+        const QString folder = QFileInfo(QDir::currentPath()).canonicalFilePath();
+        const QString mount = command("df", {"--output=target", folder}).split('\n').last();
+        QVERIFY(!mount.isEmpty());
+        LinuxSystemQueries queries;
+        const Drive drive = queries.DriveOf(folder.toStdString());
+        QCOMPARE(QString::fromStdString(drive.shown), mount);
+        QCOMPARE(QString::fromStdString(drive.root), mount.endsWith('/') ? mount : mount + "/");
+
+        std::int32_t sectors = 0, bytes = 0, free = 0, total = 0;
+        QVERIFY(queries.GetDiskFreeSpaceA(drive.root.c_str(), &sectors, &bytes, &free, &total));
+        struct statvfs stats {};
+        QCOMPARE(::statvfs(mount.toLocal8Bit().constData(), &stats), 0);
+        const std::uint64_t cluster = std::uint64_t(sectors) * bytes;
+        const std::uint64_t size = std::uint64_t(stats.f_blocks) * stats.f_frsize;
+        QCOMPARE(bytes, 512);
+        QVERIFY(cluster * total <= size && size - cluster * total < cluster);
+        const double freeBytes = double(stats.f_bavail) * stats.f_frsize;
+        QVERIFY(std::abs(double(cluster) * free - freeBytes) <= double(size) / 100 + cluster);
+    }
+
+    void versionAgreesWithUnameAndOsRelease() {
+        utsname names{};
+        QCOMPARE(::uname(&names), 0);
+        const QStringList numbers =
+            QString(names.release).section(QRegularExpression("[^0-9.]"), 0, 0).split('.');
+        LinuxSystemQueries queries;
+        OSVERSIONINFOA info{};
+        info.dwOSVersionInfoSize = 148;
+        QVERIFY(queries.GetVersionExA(&info));
+        QCOMPARE(info.dwPlatformId, VER_PLATFORM_LINUX);
+        QCOMPARE(info.dwMajorVersion, numbers.value(0).toUInt());
+        QCOMPARE(info.dwMinorVersion, numbers.value(1).toUInt());
+        QCOMPARE(info.dwBuildNumber, numbers.value(2).toUInt());
+
+        QString pretty;
+        for (const QString& path : {"/etc/os-release", "/usr/lib/os-release"}) {
+            if (!QFile::exists(path))
+                continue;
+            const auto match = QRegularExpression("^PRETTY_NAME=\"?([^\"\\n]*)\"?$",
+                                                  QRegularExpression::MultilineOption)
+                                   .match(readAll(path));
+            pretty = match.hasMatch() ? match.captured(1) : QString(names.release);
+            break;
+        }
+        QCOMPARE(QString::fromUtf8(info.szCSDVersion), pretty.isEmpty() ? names.release : pretty);
+    }
+
+    void processorAgreesWithTheMachine() {
+        LinuxSystemQueries queries;
+        SYSTEM_INFO info{};
+        queries.GetSystemInfo(&info);
+        QCOMPARE(info.dwPageSize, std::uint32_t(::sysconf(_SC_PAGESIZE)));
+        QCOMPARE(info.dwNumberOfProcessors, std::uint32_t(::sysconf(_SC_NPROCESSORS_ONLN)));
+        if (command("uname", {"-m"}) == "x86_64")
+            QCOMPARE(info.dwProcessorType, 8664u);
+    }
+
+    void computerNameAgreesWithHostName() {
+        char host[256] = {};
+        QCOMPARE(::gethostname(host, sizeof host - 1), 0);
+        const std::string expected = std::string(host).substr(0, std::string(host).find('.'));
+        LinuxSystemQueries queries;
+        std::array<char, 20> buffer{};
+        std::int32_t size = 20;
+        QVERIFY(queries.GetComputerNameA(buffer.data(), &size));
+        QCOMPARE(std::string(buffer.data()), expected.substr(0, 15));
+        QCOMPARE(size, std::int32_t(std::min<std::size_t>(expected.size(), 15)));
+    }
+
+    void systemDirectoryHoldsTheCLibrary() {
+        LinuxSystemQueries queries;
+        std::array<char, 260> buffer{};
+        const std::uint32_t length = queries.GetSystemDirectoryA(buffer.data(), 260);
+        QCOMPARE(length, std::uint32_t(std::strlen(buffer.data())));
+        const QString folder = QString::fromLocal8Bit(buffer.data());
+        QVERIFY2(QFile::exists(folder + "/libc.so.6"), qPrintable(folder));
+    }
+
+    void keyboardAgreesWithInputDevices() {
+        LinuxSystemQueries queries;
+        const std::int32_t keys = queries.GetKeyboardType(2);
+        const bool keyboards = readAll("/proc/bus/input/devices").contains(" kbd ");
+        QVERIFY(keys >= 1 && keys <= 24);
+        if (!keyboards)
+            QCOMPARE(keys, 12);
+    }
+
+    void displayAnswersFromTheScreenAndPalette() {
+        LinuxSystemQueries queries;
+        const int depth = QGuiApplication::primaryScreen()->depth();
+        QCOMPARE(queries.GetDeviceCaps(0, NUMCOLORS), 1 << std::min(depth, 24));
+        const QColor track = QGuiApplication::palette().color(QPalette::Active, QPalette::Midlight);
+        const std::uint32_t expected = std::uint32_t(track.red()) |
+                                       std::uint32_t(track.green()) << 8 |
+                                       std::uint32_t(track.blue()) << 16;
+        QCOMPARE(queries.GetSysColor(COLOR_SCROLLBAR), expected);
+    }
+
+    // --- Rules of the backend, on scripted sources ---
 
     void userWithoutEntryIsNamedByUserId() {
         NoUserEntry sources;
@@ -74,7 +308,282 @@ private slots:
         QCOMPARE(buffer[197], 'x');
         QCOMPARE(buffer[198], '\0');
     }
+
+    void memoryOfAControlGroup_data() {
+        QTest::addColumn<QString>("membership");
+        QTest::addColumn<QString>("limitFile"); // the limit and usage of the process's group
+        QTest::addColumn<QString>("usageFile");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("available");
+        const QString v2 = "/sys/fs/cgroup/system.slice/velmora.service/";
+        const QString v1 = "/sys/fs/cgroup/memory/user.slice/user-1000.slice/session-3.scope/";
+        const qint64 memTotal = 16318772LL * 1024, memAvailable = 9876544LL * 1024;
+        QTest::newRow("v2 limit") << "cgroup-v2" << v2 + "memory.max" << v2 + "memory.current"
+                                  << "2147483648" << qint64(2147483648)
+                                  << qint64(2147483648 - 1000);
+        QTest::newRow("v2 max") << "cgroup-v2" << v2 + "memory.max" << v2 + "memory.current"
+                                << "max" << memTotal << memAvailable;
+        QTest::newRow("v2 over MemTotal")
+            << "cgroup-v2" << v2 + "memory.max" << v2 + "memory.current"
+            << "99999999999999" << memTotal << memAvailable;
+        QTest::newRow("v1 limit") << "cgroup-v1" << v1 + "memory.limit_in_bytes"
+                                  << v1 + "memory.usage_in_bytes"
+                                  << "1073741824" << qint64(1073741824)
+                                  << qint64(1073741824 - 1000);
+        QTest::newRow("v1 unlimited")
+            << "cgroup-v1" << v1 + "memory.limit_in_bytes" << v1 + "memory.usage_in_bytes"
+            << "9223372036854771712" << memTotal << memAvailable;
+        QTest::newRow("limit of a parent group")
+            << "cgroup-v2"
+            << "/sys/fs/cgroup/system.slice/memory.max"
+            << "/sys/fs/cgroup/system.slice/memory.current"
+            << "4294967296" << qint64(4294967296) << qint64(4294967296 - 1000);
+    }
+    void memoryOfAControlGroup() {
+        QFETCH(QString, membership);
+        QFETCH(QString, limitFile);
+        QFETCH(QString, usageFile);
+        QFETCH(QString, limit);
+        FakeSources sources;
+        sources.files["/proc/meminfo"] = fixture("meminfo");
+        sources.files["/proc/self/status"] = fixture("status");
+        sources.files["/proc/self/cgroup"] = fixture(membership);
+        sources.files[limitFile.toStdString()] = limit.toStdString() + "\n";
+        sources.files[usageFile.toStdString()] = "1000\n";
+        LinuxSystemQueries queries(sources);
+        MEMORYSTATUS status{};
+        queries.GlobalMemoryStatus(&status);
+        QTEST(qint64(status.dwTotalPhys), "total");
+        QTEST(qint64(status.dwAvailPhys), "available");
+    }
+
+    void virtualMemory_data() {
+        QTest::addColumn<qint64>("rlimit"); // -1: unlimited
+        QTest::addColumn<qint64>("total");
+        const qint64 space = qint64(LinuxSystemQueries::userAddressSpace());
+        QTest::newRow("unlimited") << qint64(-1) << space;
+        QTest::newRow("4 GiB limit") << qint64(4294967296) << qint64(4294967296);
+        QTest::newRow("limit under VmSize") << qint64(1024) << qint64(1024);
+    }
+    void virtualMemory() {
+        QFETCH(qint64, rlimit);
+        QFETCH(qint64, total);
+        FakeSources sources;
+        sources.files["/proc/self/status"] = fixture("status");
+        if (rlimit >= 0)
+            sources.rlimit = std::uint64_t(rlimit);
+        LinuxSystemQueries queries(sources);
+        MEMORYSTATUS status{};
+        queries.GlobalMemoryStatus(&status);
+        QCOMPARE(qint64(status.dwTotalVirtual), total);
+        const qint64 vmSize = 842136LL * 1024;
+        QCOMPARE(qint64(status.dwAvailVirtual), std::max<qint64>(total - vmSize, 0));
+        QCOMPARE(status.dwTotalPhys, 0ull); // no /proc/meminfo to read
+    }
+
+    void failedStatvfsLeavesTheCounters() {
+        FakeSources sources;
+        LinuxSystemQueries queries(sources);
+        std::int32_t sectors = 1, bytes = 2, free = 3, total = 4;
+        QCOMPARE(queries.GetDiskFreeSpaceA("/home/", &sectors, &bytes, &free, &total), 0);
+        QCOMPARE(sources.statsPath, std::string("/home/"));
+        QCOMPARE(QList<int>({sectors, bytes, free, total}), QList<int>({1, 2, 3, 4}));
+
+        sources.stats = FileSystemStats{4096, 1000, 10};
+        QVERIFY(queries.GetDiskFreeSpaceA("/home/", &sectors, &bytes, &free, &total));
+        QCOMPARE(QList<int>({sectors, bytes, free, total}), QList<int>({8, 512, 10, 1000}));
+    }
+
+    void driveOfAFolder_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("root filesystem") << "/usr/local/bin"
+                                         << "/"
+                                         << "/";
+        QTest::newRow("home") << "/home/bob/velmora"
+                              << "/home/"
+                              << "/home";
+        QTest::newRow("blank in the mount point") << "/home/alice/My Apps"
+                                                  << "/home/alice/My Apps/"
+                                                  << "/home/alice/My Apps";
+    }
+    void driveOfAFolder() {
+        QFETCH(QString, folder);
+        FakeSources sources;
+        sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        LinuxSystemQueries queries(sources);
+        const Drive drive = queries.DriveOf(folder.toStdString());
+        QTEST(QString::fromStdString(drive.root), "root");
+        QTEST(QString::fromStdString(drive.shown), "shown");
+    }
+
+    void driveWithoutMountinfoIsTheRoot() {
+        FakeSources sources;
+        LinuxSystemQueries queries(sources);
+        const Drive drive = queries.DriveOf("/opt/velmora");
+        QCOMPARE(drive.root, std::string("/"));
+        QCOMPARE(drive.shown, std::string("/"));
+    }
+
+    void versionAndServicePack_data() {
+        QTest::addColumn<QString>("etc"); // fixture names; empty: no such file
+        QTest::addColumn<QString>("usrLib");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("etc") << "os-release-debian"
+                             << "os-release-unquoted"
+                             << "Debian GNU/Linux 12 (bookworm)";
+        QTest::newRow("usr lib when etc has none") << ""
+                                                   << "os-release-unquoted"
+                                                   << "TinyLinux";
+        QTest::newRow("kernel release without os-release") << ""
+                                                           << ""
+                                                           << "6.1.0-18-amd64";
+        QTest::newRow("kernel release without PRETTY_NAME") << "os-release-nopretty"
+                                                            << "os-release-unquoted"
+                                                            << "6.1.0-18-amd64";
+    }
+    void versionAndServicePack() {
+        QFETCH(QString, etc);
+        QFETCH(QString, usrLib);
+        FakeSources sources;
+        sources.release = "6.1.0-18-amd64";
+        if (!etc.isEmpty())
+            sources.files["/etc/os-release"] = fixture(etc);
+        if (!usrLib.isEmpty())
+            sources.files["/usr/lib/os-release"] = fixture(usrLib);
+        LinuxSystemQueries queries(sources);
+        OSVERSIONINFOA info{};
+        info.dwOSVersionInfoSize = 148;
+        QVERIFY(queries.GetVersionExA(&info));
+        QCOMPARE(info.dwMajorVersion, 6u);
+        QCOMPARE(info.dwMinorVersion, 1u);
+        QCOMPARE(info.dwBuildNumber, 0u);
+        QTEST(QString::fromUtf8(info.szCSDVersion), "expected");
+    }
+
+    void longPrettyNameIsCutTo127Bytes() {
+        FakeSources sources;
+        sources.release = "6.1.0";
+        sources.files["/etc/os-release"] =
+            "PRETTY_NAME=\"" + std::string(126, 'a') + "\xc3\xa9tail\"\n";
+        LinuxSystemQueries queries(sources);
+        OSVERSIONINFOA info{};
+        std::memset(info.szCSDVersion, 'x', sizeof info.szCSDVersion);
+        info.dwOSVersionInfoSize = 148;
+        QVERIFY(queries.GetVersionExA(&info));
+        // The two-byte character at 126 would end past 127 bytes: it is left out whole.
+        QCOMPARE(std::strlen(info.szCSDVersion), std::size_t(126));
+        QCOMPARE(info.szCSDVersion[127], '\0');
+    }
+
+    void versionRecordOfTheWrongSizeIsRefused() {
+        FakeSources sources;
+        sources.release = "6.1.0";
+        LinuxSystemQueries queries(sources);
+        OSVERSIONINFOA info{};
+        info.dwOSVersionInfoSize = 100;
+        QCOMPARE(queries.GetVersionExA(&info), 0);
+        QCOMPARE(info.dwPlatformId, 0u);
+    }
+
+    void computerName_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("bufferSize");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("sizeAfter");
+        QTest::newRow("short") << "mypc" << 20 << true << "mypc" << 4;
+        QTest::newRow("first label") << "mypc.example.org" << 20 << true << "mypc" << 4;
+        QTest::newRow("cut to 15")
+            << "averyveryverylonghostname" << 20 << true << "averyveryverylo" << 15;
+        QTest::newRow("does not fit") << "mypc" << 4 << false << "" << 5;
+        QTest::newRow("just fits") << "mypc" << 5 << true << "mypc" << 4;
+        QTest::newRow("no host name") << "" << 20 << false << "" << 5;
+    }
+    void computerName() {
+        QFETCH(QString, host);
+        QFETCH(int, bufferSize);
+        QFETCH(bool, succeeds);
+        QFETCH(int, sizeAfter);
+        FakeSources sources;
+        if (!host.isEmpty())
+            sources.host = host.toStdString();
+        LinuxSystemQueries queries(sources);
+        std::array<char, 20> buffer{};
+        std::int32_t size = bufferSize;
+        QCOMPARE(queries.GetComputerNameA(buffer.data(), &size) != 0, succeeds);
+        QTEST(QString::fromLatin1(buffer.data()), "written");
+        if (!host.isEmpty())
+            QCOMPARE(size, sizeAfter);
+    }
+
+    void systemDirectory_data() {
+        QTest::addColumn<int>("bufferSize");
+        QTest::addColumn<uint>("result");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("fits") << 30 << 21u << "/lib/x86_64-linux-gnu";
+        QTest::newRow("just fits") << 22 << 21u << "/lib/x86_64-linux-gnu";
+        QTest::newRow("one short") << 21 << 22u << "";
+    }
+    void systemDirectory() {
+        QFETCH(int, bufferSize);
+        FakeSources sources;
+        sources.libc = "/lib/x86_64-linux-gnu/libc.so.6";
+        LinuxSystemQueries queries(sources);
+        std::array<char, 30> buffer{};
+        QTEST(queries.GetSystemDirectoryA(buffer.data(), std::uint32_t(bufferSize)), "result");
+        QTEST(QString::fromLatin1(buffer.data()), "written");
+    }
+
+    void functionKeys_data() {
+        QTest::addColumn<QString>("devices"); // empty: cannot be read
+        QTest::addColumn<int>("expected");
+        QTest::newRow("PC keyboard") << "input-devices-12" << 12;
+        QTest::newRow("24 keys") << "input-devices-24" << 24;
+        QTest::newRow("no keyboard") << "input-devices-nokeyboard" << 12;
+        QTest::newRow("unreadable") << "" << 12;
+    }
+    void functionKeys() {
+        QFETCH(QString, devices);
+        FakeSources sources;
+        if (!devices.isEmpty())
+            sources.files["/proc/bus/input/devices"] = fixture(devices);
+        LinuxSystemQueries queries(sources);
+        QTEST(queries.GetKeyboardType(2), "expected");
+        QCOMPARE(queries.GetKeyboardType(0), 4);
+    }
+
+    void colourFigure_data() {
+        QTest::addColumn<int>("depth"); // 0: no display
+        QTest::addColumn<int>("expected");
+        QTest::newRow("32 bits with alpha") << 32 << 16777216;
+        QTest::newRow("24 bits") << 24 << 16777216;
+        QTest::newRow("16 bits") << 16 << 65536;
+        QTest::newRow("8 bits") << 8 << 256;
+        QTest::newRow("no display") << 0 << 0;
+    }
+    void colourFigure() {
+        QFETCH(int, depth);
+        FakeSources sources;
+        if (depth > 0)
+            sources.depth = depth;
+        LinuxSystemQueries queries(sources);
+        QTEST(queries.GetDeviceCaps(0, NUMCOLORS), "expected");
+        QCOMPARE(queries.GetDeviceCaps(0, 0), 0);
+    }
+
+    void systemColourIsLaidOutBgr() {
+        FakeSources sources;
+        sources.colour = 0x102030; // red 0x10, green 0x20, blue 0x30
+        LinuxSystemQueries queries(sources);
+        QCOMPARE(queries.GetSysColor(COLOR_SCROLLBAR), 0x302010u);
+        QCOMPARE(sources.colourGroup, int(QPalette::Active));
+        QCOMPARE(sources.colourRole, int(QPalette::Midlight));
+        QCOMPARE(queries.GetSysColor(999), 0u);
+    }
 };
 
-QTEST_APPLESS_MAIN(LinuxBackend)
+QTEST_MAIN(LinuxBackend)
 #include "tst_linuxbackend.moc"

@@ -1,0 +1,74 @@
+// The memory, display and disk readings of the statistics window.
+#include "Checked.h"
+#include "FittingTextBox.h"
+#include "NumberPattern.h"
+#include "RunTime.h"
+#include "Twips.h"
+#include "VelmoraForm.h"
+#include "VelmoraModule.h"
+
+#include <QLocale>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+QString patterned(std::int64_t value, const char* pattern) {
+    const std::string separator = QLocale().groupSeparator().toStdString();
+    return QString::fromStdString(formatPattern(value, pattern, separator));
+}
+
+// Memory amounts are unsigned 64-bit; one past the signed range cannot be shown.
+std::int64_t amount(std::uint64_t bytes) {
+    if (bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        raiseOverflow();
+    return static_cast<std::int64_t>(bytes);
+}
+
+} // namespace
+
+void VelmoraForm::SystemInformation() {
+    using namespace checked;
+    try {
+        MEMORYSTATUS memory{};
+        memory.dwLength = 32;
+        sys().GlobalMemoryStatus(&memory);
+        TotalPhysicalMemorytxt->setFittedText(patterned(amount(memory.dwTotalPhys), "0,000"));
+        TotalAvailableMemorytxt->setFittedText(patterned(amount(memory.dwAvailPhys), "0,00"));
+        TVMtxt->setFittedText(patterned(amount(memory.dwTotalVirtual), "0,000"));
+        TAVMtxt->setFittedText(patterned(amount(memory.dwAvailVirtual), "0,00"));
+
+        const double widthTwips = twips::screenWidth();
+        const double perPixelX = twips::perPixelX();
+        const double heightTwips = twips::screenHeight();
+        const double perPixelY = twips::perPixelY();
+        const std::int32_t width = roundToInt32(widthTwips);
+        const std::int32_t twipsX = roundToInt32(perPixelX);
+        const std::int32_t height = roundToInt32(heightTwips);
+        const std::int32_t twipsY = roundToInt32(perPixelY);
+        ScreenResolutiontxt->setFittedText(QString::number(div32(width, twipsX)) +
+                                           QStringLiteral(" X ") +
+                                           QString::number(div32(height, twipsY)));
+
+        Colorstxt->setFittedText(QString::number(sys().GetDeviceCaps(hDC(), NUMCOLORS)));
+
+        const Drive drive = sys().DriveOf(RunTime::programFolder().toLocal8Bit().toStdString());
+        CurrentDrivetxt->setFittedText(QString::fromLocal8Bit(drive.shown));
+
+        namespace M = VelmoraModule;
+        sys().GetDiskFreeSpaceA(drive.root.c_str(), &M::SectorsPerCluster, &M::BytesPerSector,
+                                &M::NumberOfFreeClusters, &M::TotalNumberOfClusters);
+        // 64-bit products: every disk of 2 GiB or more would overflow 32 bits.
+        const std::int64_t total =
+            mul64(mul64(M::SectorsPerCluster, M::TotalNumberOfClusters), M::BytesPerSector);
+        TotalDiskSpacetxt->setFittedText(patterned(total, "#,0"));
+        const std::int64_t free =
+            mul64(mul64(M::SectorsPerCluster, M::NumberOfFreeClusters), M::BytesPerSector);
+        TotalFreeDiskSpacetxt->setFittedText(patterned(free, "#,0"));
+    } catch (const RuntimeError& error) {
+        RunTime::reportError(error);
+    }
+}
+
+} // namespace velmora

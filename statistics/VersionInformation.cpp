@@ -1,0 +1,44 @@
+// The operating-system and processor readings of the statistics window.
+#include "FittingTextBox.h"
+#include "OperatingSystemName.h"
+#include "ProcessorClass.h"
+#include "RunTime.h"
+#include "VelmoraForm.h"
+#include "VelmoraModule.h"
+
+#include <cstring>
+
+namespace velmora {
+
+static_assert(PlatformWin32Windows == VER_PLATFORM_WIN32_WINDOWS);
+static_assert(PlatformWin32Nt == VER_PLATFORM_WIN32_NT);
+static_assert(PlatformLinux == VER_PLATFORM_LINUX);
+
+void VelmoraForm::VersionInformation() {
+    try {
+        OSVERSIONINFOA info{};
+        info.dwOSVersionInfoSize = 148;
+        sys().GetVersionExA(&info);
+        const auto major = static_cast<std::int32_t>(info.dwMajorVersion);
+        const auto minor = static_cast<std::int32_t>(info.dwMinorVersion);
+        Versiontxt->setFittedText(QString::number(major) + QLatin1Char('.') +
+                                  QString::number(minor));
+
+        const std::int32_t build = static_cast<std::int32_t>(info.dwBuildNumber) & 0xFFFF;
+        BuildNumbertxt->setFittedText(QString::number(build));
+
+        const auto length = static_cast<int>(strnlen(info.szCSDVersion, sizeof info.szCSDVersion));
+        ServicePacktxt->setFittedText(fromAnsi(info.szCSDVersion, length));
+
+        if (const auto name = operatingSystemName(info.dwPlatformId, build))
+            OperatingSystemtxt->setFittedText(QString::fromStdString(*name));
+
+        sys().GetSystemInfo(&VelmoraModule::SysInfo);
+        const auto type = static_cast<std::int32_t>(VelmoraModule::SysInfo.dwProcessorType);
+        Processortxt->setFittedText(QString::fromStdString(processorClass(type)));
+    } catch (const RuntimeError& error) {
+        RunTime::reportError(error);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "FittingTextBox.h"
+#include "MessageRecorder.h"
+#include "RunTime.h"
+#include "ScriptedSystemQueries.h"
+#include "Twips.h"
+#include "VelmoraForm.h"
+#include "VelmoraModule.h"
+
+#include <QPushButton>
+#include <cstring>
+
+namespace velmora::test {
+
+// Writes `text` and its NUL into a query's buffer when both fit, as the Win32 calls do.
+inline bool writeWithNul(const std::string& text, char* buffer, std::int64_t capacity) {
+    if (capacity < static_cast<std::int64_t>(text.size() + 1))
+        return false;
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return true;
+}
+
+// A new run with the statistics window loaded and a scripted machine behind it: a Windows
+// folder on drive C, a 1024 x 768 screen at 15 twips per pixel and answers for every query.
+struct StatisticsRun {
+    RunFixture run;
+    ScopedScriptedQueries queries;
+
+    std::string computerName = "MYPC";
+    std::string systemDirectory = "C:\\WINDOWS\\system32";
+    MEMORYSTATUS memory{};
+    std::int32_t sectorsPerCluster = 8;
+    std::int32_t bytesPerSector = 512;
+    std::int32_t freeClusters = 1000;
+    std::int32_t totalClusters = 65535;
+    OSVERSIONINFOA version{};
+    std::uint32_t processorType = 586;
+    std::int32_t functionKeys = 12;
+    std::uint32_t sysColor = 0x00C8C8C8;
+    std::int32_t colours = 256;
+
+    StatisticsRun() {
+        VelmoraModule::resetVariables();
+        RunTime::setProgramFolder(QStringLiteral("C:\\TOOLS\\VELMORA"));
+        twips::setScreenFacts(twips::ScreenFacts{15360, 11520, 15, 15});
+        queries.setUserName("alice");
+
+        memory.dwTotalPhys = 134217728;
+        memory.dwAvailPhys = 5;
+        memory.dwTotalVirtual = 2147352576;
+        memory.dwAvailVirtual = 1000;
+        version.dwMajorVersion = 5;
+        version.dwMinorVersion = 0;
+        version.dwBuildNumber = 2195;
+        version.dwPlatformId = VER_PLATFORM_WIN32_NT;
+        std::strcpy(version.szCSDVersion, "Service Pack 4");
+
+        queries.getComputerName = [this](char* buffer, std::int32_t* size) {
+            return BOOL{writeWithNul(computerName, buffer, *size) ? 1 : 0};
+        };
+        queries.getSystemDirectory = [this](char* buffer, std::uint32_t size) {
+            writeWithNul(systemDirectory, buffer, size);
+            return static_cast<std::uint32_t>(systemDirectory.size());
+        };
+        queries.globalMemoryStatus = [this](MEMORYSTATUS* status) {
+            const std::uint32_t length = status->dwLength;
+            *status = memory;
+            status->dwLength = length;
+        };
+        queries.getDeviceCaps = [this](HDC, std::int32_t) { return colours; };
+        queries.getDiskFreeSpace = [this](const char*, std::int32_t* spc, std::int32_t* bps,
+                                          std::int32_t* free, std::int32_t* total) {
+            *spc = sectorsPerCluster;
+            *bps = bytesPerSector;
+            *free = freeClusters;
+            *total = totalClusters;
+            return BOOL{1};
+        };
+        queries.getVersionEx = [this](OSVERSIONINFOA* info) {
+            const std::uint32_t size = info->dwOSVersionInfoSize;
+            *info = version;
+            info->dwOSVersionInfoSize = size;
+            return BOOL{1};
+        };
+        queries.getSystemInfo = [this](SYSTEM_INFO* info) {
+            *info = SYSTEM_INFO{};
+            info->dwProcessorType = processorType;
+        };
+        queries.getKeyboardType = [this](std::int32_t) { return functionKeys; };
+        queries.getSysColor = [this](std::int32_t) { return sysColor; };
+    }
+    ~StatisticsRun() {
+        twips::setScreenFacts(std::nullopt);
+        VelmoraModule::resetVariables();
+    }
+    StatisticsRun(const StatisticsRun&) = delete;
+    StatisticsRun& operator=(const StatisticsRun&) = delete;
+
+    VelmoraForm& window() {
+        VelmoraForm& f = form<VelmoraForm>();
+        f.Show();
+        return f;
+    }
+    // One press of the command button, as the user makes it.
+    void press() { window().showcommand->click(); }
+};
+
+} // namespace velmora::test

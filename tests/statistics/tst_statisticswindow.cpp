@@ -1,0 +1,368 @@
+#include "StatisticsFixture.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+#include <memory>
+
+using namespace velmora;
+using test::StatisticsRun;
+
+namespace {
+
+// The text boxes in the order a first press writes them.
+const QStringList writeOrder = {"usrtxt",
+                                "TotalPhysicalMemorytxt",
+                                "TotalAvailableMemorytxt",
+                                "TVMtxt",
+                                "TAVMtxt",
+                                "ScreenResolutiontxt",
+                                "Colorstxt",
+                                "CurrentDrivetxt",
+                                "TotalDiskSpacetxt",
+                                "TotalFreeDiskSpacetxt",
+                                "Versiontxt",
+                                "BuildNumbertxt",
+                                "ServicePacktxt",
+                                "OperatingSystemtxt",
+                                "Processortxt",
+                                "KTtxt",
+                                "SysColtxt"};
+
+QList<FittingTextBox*> boxes(VelmoraForm& f) {
+    QList<FittingTextBox*> all;
+    for (const QString& name : writeOrder)
+        all.append(f.window()->findChild<FittingTextBox*>(name));
+    return all;
+}
+
+// Notes the state of the window when it is first displayed.
+class FirstShowWatcher : public QObject {
+public:
+    bool seen = false;
+    QString caption;
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        VelmoraForm& f = form<VelmoraForm>();
+        if (!seen && event->type() == QEvent::Show && watched == f.window()) {
+            seen = true;
+            caption = f.showcommand->text();
+            for (FittingTextBox* box : boxes(f))
+                texts.append(box->text());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class StatisticsWindow : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<StatisticsRun> r;
+
+private slots:
+    void init() { r = std::make_unique<StatisticsRun>(); }
+    void cleanup() { r.reset(); }
+
+    void firstDisplayIsEmptyAndReadsShowStatistics() {
+        FirstShowWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        VelmoraForm& f = r->window();
+        qApp->removeEventFilter(&watcher);
+        QVERIFY(watcher.seen);
+        QCOMPARE(watcher.caption, QString("Show Statistics"));
+        QCOMPARE(watcher.texts, QStringList(QList<QString>(17, QString())));
+        QVERIFY(r->queries.calls.empty());
+        QVERIFY(f.window()->isVisible());
+    }
+
+    void window() {
+        VelmoraForm& f = r->window();
+        QWidget* w = f.window();
+        QCOMPARE(w->windowTitle(), QString("Velmora"));
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!w->windowIcon().isNull());
+        QCOMPARE(w->normalGeometry().size(), twips::size(4680, 3195));
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("caption"); // labels only
+        QTest::addColumn<double>("points");   // text boxes only
+
+        const auto label = [](const char* name, int l, int t, int w, int h, const char* text) {
+            QTest::newRow(name) << name << twips::rect(l, t, w, h) << text << 0.0;
+        };
+        const auto box = [](const char* name, int l, int t, int w, int h, double points = 12) {
+            QTest::newRow(name) << name << twips::rect(l, t, w, h) << QString() << points;
+        };
+        label("Label1", 120, 360, 1215, 375, "User Name :");
+        box("usrtxt", 1560, 240, 5295, 615, 13.5);
+        label("Label2", 120, 1200, 1215, 495, "Total Physical Memory (Bytes)");
+        box("TotalPhysicalMemorytxt", 1560, 1080, 2055, 615);
+        label("Label4", 120, 2040, 1215, 495, "Total Available Memory (Bytes)");
+        box("TotalAvailableMemorytxt", 1560, 1920, 2055, 615);
+        label("Label6", 120, 2880, 1215, 495, "Total Disk Space (Bytes)");
+        box("TotalDiskSpacetxt", 1560, 2760, 2055, 615);
+        label("Label8", 120, 3720, 1215, 375, "Total Free Disk Space (Bytes)");
+        box("TotalFreeDiskSpacetxt", 1560, 3600, 2055, 615);
+        label("Label10", 120, 4560, 1215, 375, "Current Drive");
+        box("CurrentDrivetxt", 1560, 4440, 735, 615);
+        label("Label12", 120, 5640, 1215, 375, "Screen Resolution");
+        box("ScreenResolutiontxt", 1560, 5520, 2175, 615);
+        label("Label13", 120, 6480, 1335, 375, "Number of Colors :");
+        box("Colorstxt", 1560, 6360, 2175, 615);
+        label("Label17", 3840, 1200, 1215, 495, "Total Virtual Memory (Bytes)");
+        box("TVMtxt", 5280, 1080, 2055, 615);
+        label("Label16", 3840, 1920, 1215, 615, "Total Available Virtual Memory (Bytes)");
+        box("TAVMtxt", 5280, 1920, 2055, 615);
+        label("Label3", 7800, 1200, 1215, 375, "Operating System");
+        box("OperatingSystemtxt", 9360, 1080, 2295, 615);
+        label("Label5", 7800, 2040, 1215, 375, "Version");
+        box("Versiontxt", 9360, 1920, 2295, 615);
+        label("Label7", 7800, 2880, 1215, 375, "Build Number");
+        box("BuildNumbertxt", 9360, 2760, 2295, 615);
+        label("Label9", 7800, 3720, 1215, 375, "Service Pack");
+        box("ServicePacktxt", 9360, 3600, 2295, 615);
+        label("Label11", 7800, 4560, 1215, 375, "Processor");
+        box("Processortxt", 9360, 4440, 2295, 615);
+        label("Label15", 7800, 5520, 1215, 615, "No. of Function Keys in your Keyboard :");
+        box("KTtxt", 9360, 5520, 2295, 615);
+        label("Label14", 7800, 6480, 1335, 375, "Number of System Colors :");
+        box("SysColtxt", 9360, 6360, 2295, 615);
+        QTest::newRow("showcommand")
+            << "showcommand" << twips::rect(3360, 7440, 4455, 735) << QString() << 0.0;
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, caption);
+        QFETCH(double, points);
+        QWidget* control = r->window().window()->findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->geometry(), place);
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), caption);
+            QVERIFY(label->wordWrap());
+            QVERIFY(label->alignment() & Qt::AlignLeft);
+        } else if (auto* box = dynamic_cast<FittingTextBox*>(control)) {
+            QVERIFY(!box->isEnabled());
+            QVERIFY(box->isReadOnly());
+            QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(box->font().family(), QString("MS Sans Serif"));
+            QCOMPARE(box->font().pointSizeF(), points);
+            QVERIFY(box->font().bold());
+            QVERIFY(box->text().isEmpty());
+        } else {
+            QCOMPARE(control->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        }
+    }
+
+    void linesCrossTheWindow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("y");
+        QTest::newRow("Line1") << "Line1" << 5280;
+        QTest::newRow("Line3") << "Line3" << 7320;
+    }
+    void linesCrossTheWindow() {
+        QFETCH(QString, name);
+        QFETCH(int, y);
+        auto* line = r->window().window()->findChild<QFrame*>(name);
+        QVERIFY(line != nullptr);
+        QCOMPARE(line->height(), 3);
+        QCOMPARE(line->x(), 0);
+        QCOMPARE(line->width(), twips::toPixelsX(11880));
+        QVERIFY(line->y() <= twips::toPixelsY(y) && line->y() + 3 > twips::toPixelsY(y));
+    }
+
+    void tabOrderFollowsTabIndexes() {
+        VelmoraForm& f = r->window();
+        // Tab indexes 0 to 34 in order; 0 is Label1.
+        const QStringList expected = {"Label1",
+                                      "usrtxt",
+                                      "showcommand",
+                                      "Label2",
+                                      "Label3",
+                                      "Label4",
+                                      "Label5",
+                                      "Label6",
+                                      "Label7",
+                                      "Label8",
+                                      "Label9",
+                                      "Label10",
+                                      "Label11",
+                                      "Label12",
+                                      "Label13",
+                                      "TotalPhysicalMemorytxt",
+                                      "TotalAvailableMemorytxt",
+                                      "TotalDiskSpacetxt",
+                                      "TotalFreeDiskSpacetxt",
+                                      "CurrentDrivetxt",
+                                      "ScreenResolutiontxt",
+                                      "Colorstxt",
+                                      "OperatingSystemtxt",
+                                      "Versiontxt",
+                                      "BuildNumbertxt",
+                                      "ServicePacktxt",
+                                      "Processortxt",
+                                      "SysColtxt",
+                                      "KTtxt",
+                                      "Label14",
+                                      "Label15",
+                                      "TAVMtxt",
+                                      "TVMtxt",
+                                      "Label16",
+                                      "Label17"};
+        QWidget* w = f.Label1;
+        QStringList walked;
+        for (int i = 0; i < expected.size(); ++i, w = w->nextInFocusChain())
+            walked.append(w->objectName());
+        QCOMPARE(walked, expected);
+    }
+
+    void firstPressShowsBothBoxesBeforeFilling() {
+        VelmoraForm& f = r->window();
+        QList<QStringList> textsWhileBoxUp;
+        r->run.messages.onShow = [&](const test::MessageRecorder::Box&) {
+            QStringList texts;
+            for (FittingTextBox* box : boxes(f))
+                texts.append(box->text());
+            textsWhileBoxUp.append(texts);
+        };
+        QStringList written;
+        for (FittingTextBox* box : boxes(f))
+            connect(box, &QLineEdit::textChanged, this,
+                    [&written, box] { written.append(box->objectName()); });
+        QString captionAtLastQuery;
+        r->queries.getSysColor = [&](std::int32_t) {
+            captionAtLastQuery = f.showcommand->text();
+            return 255u;
+        };
+
+        r->press();
+
+        QCOMPARE(r->run.messages.boxes.size(), 2);
+        QCOMPARE(r->run.messages.boxes[0].text, QString("The name of this computer is --> MYPC"));
+        QCOMPARE(r->run.messages.boxes[0].style, vbInformation);
+        QCOMPARE(r->run.messages.boxes[1].text,
+                 QString("Your temporary windows directory is --->C:\\WINDOWS\\system32"));
+        QCOMPARE(r->run.messages.boxes[1].style, vbInformation);
+        const QStringList empty(QList<QString>(17, QString()));
+        QCOMPARE(textsWhileBoxUp, QList<QStringList>({empty, empty}));
+        QCOMPARE(written, writeOrder);
+        QCOMPARE(captionAtLastQuery, QString("Show Statistics"));
+        QCOMPARE(f.showcommand->text(), QString("Refresh"));
+        const std::vector<std::string> calls = {
+            "GetComputerNameA",       "GetSystemDirectoryA", "GetUserNameA",
+            "GlobalMemoryStatus",     "GetDeviceCaps",       "DriveOf C:\\TOOLS\\VELMORA",
+            "GetDiskFreeSpaceA C:\\", "GetVersionExA",       "GetSystemInfo",
+            "GetKeyboardType",        "GetSysColor"};
+        QCOMPARE(r->queries.calls, calls);
+    }
+
+    void laterPressesRewriteWithoutBoxes() {
+        VelmoraForm& f = r->window();
+        r->press();
+        r->queries.calls.clear();
+        r->queries.setUserName("bob");
+        r->memory.dwTotalPhys = 1000;
+        r->colours = 16;
+        r->totalClusters = 2000;
+        r->version.dwBuildNumber = 2222;
+        r->processorType = 486;
+        r->functionKeys = 24;
+        r->sysColor = 255;
+
+        for (int press = 0; press < 2; ++press) {
+            r->press();
+            QCOMPARE(r->run.messages.boxes.size(), 2);
+            QCOMPARE(f.showcommand->text(), QString("Refresh"));
+            QCOMPARE(f.usrtxt->text(), QString("bob"));
+            QCOMPARE(f.TotalPhysicalMemorytxt->text(), QString("1,000"));
+            QCOMPARE(f.Colorstxt->text(), QString("16"));
+            QCOMPARE(f.TotalDiskSpacetxt->text(), QString("8,192,000"));
+            QCOMPARE(f.BuildNumbertxt->text(), QString("2222"));
+            QCOMPARE(f.OperatingSystemtxt->text(), QString("Windows NT"));
+            QCOMPARE(f.Processortxt->text(), QString("Intel 486"));
+            QCOMPARE(f.KTtxt->text(), QString("24"));
+            QCOMPARE(f.SysColtxt->text(), QString("255"));
+        }
+        const std::vector<std::string> onePress = {"GetUserNameA",
+                                                   "GlobalMemoryStatus",
+                                                   "GetDeviceCaps",
+                                                   "DriveOf C:\\TOOLS\\VELMORA",
+                                                   "GetDiskFreeSpaceA C:\\",
+                                                   "GetVersionExA",
+                                                   "GetSystemInfo",
+                                                   "GetKeyboardType",
+                                                   "GetSysColor"};
+        std::vector<std::string> twoPresses = onePress;
+        twoPresses.insert(twoPresses.end(), onePress.begin(), onePress.end());
+        QCOMPARE(r->queries.calls, twoPresses);
+    }
+
+    void foreignCaptionDoesNothing_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("access key") << "&Show Statistics";
+        QTest::newRow("lower case") << "show statistics";
+        QTest::newRow("trailing blank") << "Refresh ";
+        QTest::newRow("lower refresh") << "refresh";
+        QTest::newRow("empty") << "";
+        QTest::newRow("other") << "Go";
+    }
+    void foreignCaptionDoesNothing() {
+        QFETCH(QString, caption);
+        VelmoraForm& f = r->window();
+        f.showcommand->setText(caption);
+        r->press();
+        QVERIFY(r->queries.calls.empty());
+        QVERIFY(r->run.messages.boxes.isEmpty());
+        QCOMPARE(f.showcommand->text(), caption);
+        for (FittingTextBox* box : boxes(f))
+            QVERIFY(box->text().isEmpty());
+    }
+
+    void closingEndsTheProgram_data() {
+        QTest::addColumn<int>("presses");
+        QTest::newRow("never pressed") << 0;
+        QTest::newRow("pressed once") << 1;
+        QTest::newRow("pressed twice") << 2;
+    }
+    void closingEndsTheProgram() {
+        QFETCH(int, presses);
+        VelmoraForm& f = r->window();
+        for (int i = 0; i < presses; ++i)
+            r->press();
+        QVERIFY(!RunTime::hasEnded());
+        f.window()->close();
+        QVERIFY(RunTime::hasEnded());
+        QCOMPARE(r->run.quitCalls, 1);
+    }
+
+    void textThatDoesNotFitStepsTheFontDown() {
+        VelmoraForm& f = r->window();
+        FittingTextBox* box = f.TotalDiskSpacetxt;
+        box->setFittedText("9,223,372,036,854,775,807");
+        QVERIFY(box->font().pointSizeF() < 12);
+        QCOMPARE(box->font().family(), QString("MS Sans Serif"));
+        QVERIFY(box->font().bold());
+        QVERIFY(QFontMetricsF(box->font()).horizontalAdvance(box->text()) <= box->roomForText());
+        // One step larger would not have fitted.
+        QFont larger = box->font();
+        larger.setPointSizeF(larger.pointSizeF() + 0.5);
+        QVERIFY(QFontMetricsF(larger).horizontalAdvance(box->text()) > box->roomForText());
+
+        box->setFittedText("1,000");
+        QCOMPARE(box->font().pointSizeF(), 12.0);
+    }
+};
+
+QTEST_MAIN(StatisticsWindow)
+#include "tst_statisticswindow.moc"
