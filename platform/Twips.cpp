@@ -26,6 +26,13 @@ double dpiY() {
     return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
 }
 
+// Device pixels per logical pixel: on a scaled (HiDPI) screen a twip covers more device pixels,
+// and the screen's size in pixels is the count of its device pixels.
+double pixelRatio() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->devicePixelRatio() : 1.0;
+}
+
 QRect screenGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -57,28 +64,43 @@ void setScreenFacts(std::optional<ScreenFacts> facts) {
     fixedFacts() = facts;
 }
 
+namespace {
+
+// Twips per device pixel as a whole number, and the screen's size as its device pixels times
+// that, so that size / twips per pixel counts the device pixels at any scale (a 2x screen has
+// 7.5 twips to a pixel, which whole-number conversion would turn into 8 and a short count).
+double wholeTwipsPerPixel(double dpi) {
+    return std::max(1.0, std::round(TwipsPerInch / (dpi * pixelRatio())));
+}
+
+double devicePixels(int logical) {
+    return std::round(logical * pixelRatio());
+}
+
+} // namespace
+
 double perPixelX() {
     if (fixedFacts())
         return fixedFacts()->perPixelX;
-    return TwipsPerInch / dpiX();
+    return wholeTwipsPerPixel(dpiX());
 }
 
 double perPixelY() {
     if (fixedFacts())
         return fixedFacts()->perPixelY;
-    return TwipsPerInch / dpiY();
+    return wholeTwipsPerPixel(dpiY());
 }
 
 double screenWidth() {
     if (fixedFacts())
         return fixedFacts()->width;
-    return screenGeometry().width() * perPixelX();
+    return devicePixels(screenGeometry().width()) * perPixelX();
 }
 
 double screenHeight() {
     if (fixedFacts())
         return fixedFacts()->height;
-    return screenGeometry().height() * perPixelY();
+    return devicePixels(screenGeometry().height()) * perPixelY();
 }
 
 void centre(QWidget* window) {

@@ -15,7 +15,8 @@ QRect rect(int left, int top, int width, int height);
 QSize size(int width, int height);
 // Places a control at its twips position and size within its parent.
 void place(QWidget* widget, int left, int top, int width, int height);
-// Screen size in twips and twips per pixel, as the run time reports them.
+// Screen size in twips and twips per device pixel, as the run time reports them; on a scaled
+// screen the size divided by twips per pixel counts the device (physical) pixels.
 double screenWidth();
 double screenHeight();
 double perPixelX();

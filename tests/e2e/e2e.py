@@ -1,0 +1,286 @@
+#!/usr/bin/python3
+"""One run of the real program as a person uses it, under a real display server.
+
+x11: under Xvfb, driven with xdotool, with a screenshot of each window in the output folder.
+wayland: under a headless Weston with Qt's wayland platform, driven through the
+accessibility actions (Wayland lets no client inject input into another).
+Both read what the windows show through the accessibility bus (AT-SPI), so the texts checked
+are the ones a screen reader hears. Run inside `dbus-run-session`.
+
+usage: e2e.py PROGRAM OUTPUT_DIR [x11|wayland]
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, OUT = sys.argv[1], sys.argv[2]
+MODE = sys.argv[3] if len(sys.argv) > 3 else "x11"
+WAYLAND = MODE == "wayland"
+os.makedirs(OUT, exist_ok=True)
+children = []
+
+
+def fail(message):
+    print("FAIL:", message, file=sys.stderr)
+    shutdown()
+    sys.exit(1)
+
+
+def shutdown():
+    for child in reversed(children):
+        if child.poll() is None:
+            child.terminate()
+            try:
+                child.wait(5)
+            except subprocess.TimeoutExpired:
+                child.kill()
+
+
+def wait_for(what, predicate, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    children.append(xvfb)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            fail("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return ":" + number.decode().strip()
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True, timeout=30).stdout
+
+
+def start_weston(runtime_dir):
+    socket = "velmora-e2e-%d" % os.getpid()
+    weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=" + socket,
+                               "--idle-time=0"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    children.append(weston)
+    wait_for("Weston", lambda: os.path.exists(os.path.join(runtime_dir, socket)), 10)
+    return socket
+
+
+def screenshot(name):
+    if WAYLAND:
+        return
+    subprocess.run(["import", "-window", "root", os.path.join(OUT, name + ".png")], check=True,
+                   timeout=30)
+
+
+def x_windows():
+    if WAYLAND:
+        return []
+    ids = run("xdotool", "search", "--onlyvisible", "--class", "velmora").split()
+    return [(wid, run("xprop", "-id", wid)) for wid in ids]
+
+
+def click(accessible):
+    if WAYLAND:
+        action = accessible.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("Press") if "Press" in names else 0)
+        return
+    box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
+                    str(box.y + box.height // 2), "click", "1"], check=True, timeout=30)
+
+
+def descendants(accessible):
+    try:
+        for child in accessible:
+            if child is None:
+                continue
+            yield child
+            yield from descendants(child)
+    except Exception:  # a window closing while it is walked
+        return
+
+
+def program_app():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "Velmora":
+            return app
+    return None
+
+
+def top_windows():
+    app = program_app()
+    return [w for w in app] if app is not None else []
+
+
+def window_named(role, name):
+    for window in top_windows():
+        if window is not None and window.getRoleName() == role and window.name == name:
+            return window
+    return None
+
+
+def find(root, role, name=None):
+    for acc in descendants(root):
+        if acc.getRoleName() == role and (name is None or acc.name == name):
+            return acc
+    return None
+
+
+def enabled(accessible):
+    return accessible.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def text_of(accessible):
+    try:
+        text = accessible.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return accessible.name
+
+
+home = tempfile.mkdtemp()
+os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+if WAYLAND:
+    runtime_dir = os.path.join(home, "runtime")
+    os.makedirs(runtime_dir, mode=0o700)
+    os.environ["XDG_RUNTIME_DIR"] = runtime_dir
+    os.environ.pop("DISPLAY", None)
+    os.environ["WAYLAND_DISPLAY"] = start_weston(runtime_dir)
+    os.environ["QT_QPA_PLATFORM"] = "wayland"
+else:
+    display = start_xvfb()
+    os.environ["DISPLAY"] = display
+    os.environ.pop("WAYLAND_DISPLAY", None)
+    os.environ.pop("QT_QPA_PLATFORM", None)
+children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                 stderr=subprocess.DEVNULL))
+time.sleep(0.5)
+import pyatspi  # noqa: E402  (needs the accessibility bus started above)
+
+notes_file = os.path.join(os.path.dirname(os.path.realpath(PROGRAM)), "TIPOFDAY.TXT")
+with open(notes_file, "rb") as handle:
+    notes = handle.read().decode().replace("\r\n", "\r").split("\r")
+if notes and notes[-1] == "":
+    notes.pop()
+
+env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+program = subprocess.Popen([PROGRAM], env=env)
+children.append(program)
+
+# The splash: no title bar, kept out of the task bar, the licensee line.
+splash = wait_for("the splash", lambda: next(
+    (w for w in top_windows() if w is not None and find(w, "label", None) is not None and
+     any(l.name.startswith("LicenseTo : ") for l in descendants(w) if l.getRoleName() == "label")),
+    None), 10)
+if not WAYLAND:
+    splash_props = wait_for("the splash's X window", lambda: [p for _, p in x_windows()], 5)[0]
+    # A splash window has no title bar and no place in the task bar.
+    if "_NET_WM_WINDOW_TYPE_SPLASH" not in splash_props:
+        fail("the splash is not a splash window: " + splash_props)
+screenshot("1-splash")
+print("splash shown")
+
+# After the splash's 9 s, the Read Me dialog with the first note.
+dialog = wait_for("the Read Me dialog", lambda: window_named("dialog", "Read Me"), 15)
+if window_named("frame", "") is not None and any(
+        l.name.startswith("LicenseTo") for l in descendants(window_named("frame", ""))):
+    fail("the splash is still up")
+tip_label = wait_for("the note", lambda: next(
+    (l for l in descendants(dialog) if l.getRoleName() == "label" and l.name not in
+     ("Please note...",)), None), 5)
+if notes and text_of(tip_label) != notes[0].replace("&&", "\0").replace("&", "").replace("\0", "&"):
+    fail("first note reads %r, the file says %r" % (text_of(tip_label), notes[0]))
+finish = find(dialog, "push button", "Finish")
+next_tip = find(dialog, "push button", "Next Tip")
+if finish is None or next_tip is None:
+    fail("the dialog's buttons are missing")
+if enabled(finish):
+    fail("Finish is usable before the notes went round")
+screenshot("2-read-me")
+
+for _ in range(max(len(notes), 1)):
+    click(next_tip)
+    time.sleep(0.2)
+wait_for("Finish to become usable", lambda: enabled(finish), 5)
+print("Finish usable after %d presses of Next Tip" % max(len(notes), 1))
+click(finish)
+
+# The maximized statistics window.
+stats = wait_for("the statistics window", lambda: window_named("frame", "Velmora"), 10)
+wait_for("the dialog to close", lambda: window_named("dialog", "Read Me") is None, 5)
+if not WAYLAND:
+    stats_props = wait_for("the statistics window's X window", lambda: next(
+        (p for _, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p), None), 5)
+    if "_NET_WM_STATE_MAXIMIZED_VERT" not in stats_props:
+        fail("the statistics window is not maximized")
+screenshot("3-statistics")
+button = wait_for("the command button", lambda: find(stats, "push button", "Show Statistics"), 5)
+click(button)
+
+# The first press shows the computer-name box, then the system-directory box.
+for index, expected in enumerate(["The name of this computer is --> ",
+                                  "Your temporary windows directory is --->"]):
+    box = wait_for("message box %d" % (index + 1), lambda: next(
+        (w for w in top_windows() if w is not None and w.name == "Velmora" and
+         w.getRoleName() in ("dialog", "alert")), None), 10)
+    texts = [text_of(l) for l in descendants(box) if l.getRoleName() == "label"]
+    if not any(t.startswith(expected) for t in texts):
+        fail("message box %d shows %r" % (index + 1, texts))
+    screenshot("4-box-%d" % (index + 1))
+    click(find(box, "push button", "OK"))
+    wait_for("the box to close", lambda: box not in top_windows(), 5)
+
+wait_for("the caption Refresh", lambda: find(stats, "push button", "Refresh"), 10)
+user = run("id", "-un").strip()
+user_box = find(stats, "text", "User Name :")
+if user_box is None or text_of(user_box) != user:
+    fail("the user name field reads %r" % (text_of(user_box) if user_box else None))
+screenshot("5-refresh")
+print("first press done: boxes shown, fields filled, caption Refresh")
+
+if WAYLAND:
+    # Every field of the press is filled.
+    empty = [f.name for f in descendants(stats) if f.getRoleName() == "text" and not text_of(f)]
+    if empty:
+        fail("fields left empty under Wayland: %s" % empty)
+    program.terminate()
+    program.wait(10)
+    print("wayland: splash, dialog and statistics window opened, the press filled the fields")
+    shutdown()
+    sys.exit(0)
+
+# Closing the window the way a close box does ends the process with status 0.
+from Xlib import X, display as xdisplay, protocol  # noqa: E402
+
+connection = xdisplay.Display(display)
+wid = next(int(w) for w, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p)
+window = connection.create_resource_object("window", wid)
+delete = connection.intern_atom("WM_DELETE_WINDOW")
+event = protocol.event.ClientMessage(window=window, client_type=connection.intern_atom(
+    "WM_PROTOCOLS"), data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+window.send_event(event)
+connection.flush()
+try:
+    status = program.wait(10)
+except subprocess.TimeoutExpired:
+    fail("the program did not end when its window was closed")
+if status != 0:
+    fail("the program ended with status %d" % status)
+print("closed: exit status 0")
+shutdown()
