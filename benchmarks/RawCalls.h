@@ -1,0 +1,41 @@
+#pragma once
+
+#include "LinuxSources.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The system calls one press makes, as the Linux backend's sources record them, so that the
+// same calls can be replayed directly: the reference a press is measured against.
+struct RawCall {
+    enum Kind { User, File, Statvfs, Uname, HostName, Rlimit, Library, Sysconf, Depth, Colour };
+    Kind kind;
+    std::string path;
+};
+
+// Records every source read, then reads it as the real sources do.
+class RecordingSources : public velmora::linux_backend::LinuxSources {
+public:
+    std::vector<RawCall> calls;
+
+    std::optional<std::string> loginName(uid_t uid) override;
+    std::optional<std::string> readTextFile(const std::string& path) override;
+    std::optional<velmora::linux_backend::FileSystemStats>
+    fileSystemStats(const std::string& path) override;
+    std::optional<std::string> kernelRelease() override;
+    std::optional<std::string> hostName() override;
+    std::optional<std::uint64_t> addressSpaceLimit() override;
+    std::optional<std::string> systemLibraryFile() override;
+    std::uint32_t pageSize() override;
+    std::uint32_t processorCount() override;
+    std::optional<int> screenDepth(std::uintptr_t windowId) override;
+    std::optional<std::uint32_t> paletteColour(int group, int role) override;
+};
+
+// Makes the calls directly, touching each answer so that none is left out; returns a checksum.
+std::size_t makeRawCalls(const std::vector<RawCall>& calls);
+
+// One call a line ("kind path"), for handing a recording to another process.
+std::string serialise(const std::vector<RawCall>& calls);
+std::vector<RawCall> deserialise(const std::string& text);
