@@ -62,8 +62,7 @@ QString CaptionLabel::richText(QStringView caption) {
         }
         // The marked character, both halves of a surrogate pair together.
         const qsizetype len =
-            (caption[i].isHighSurrogate() && i + 1 < n && caption[i + 1].isLowSurrogate()) ? 2
-                                                                                           : 1;
+            (caption[i].isHighSurrogate() && i + 1 < n && caption[i + 1].isLowSurrogate()) ? 2 : 1;
         out += u"<u>";
         appendEscaped(out, caption.sliced(i, len));
         out += u"</u>";

@@ -40,8 +40,8 @@ std::optional<QByteArray> read(const QString& path) {
     // Something else may take the file's place after the lookup: a FIFO opened without
     // O_NONBLOCK would wait for a writer, so the open does not wait and the kind is checked
     // again on what was opened.
-    const Descriptor file{::open(QFile::encodeName(path).constData(),
-                                 O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    const Descriptor file{
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0)
         return std::nullopt;
     struct stat status {};
@@ -55,8 +55,8 @@ std::optional<QByteArray> read(const QString& path) {
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(file.fd, bytes.data() + filled,
-                                   static_cast<std::size_t>(bytes.size() - filled));
+        const ssize_t got =
+            ::read(file.fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
         if (got == 0)
             break;
         if (got < 0) {

@@ -24,7 +24,8 @@ namespace {
 // size in the top-left corner and cuts off what its controls hold beyond its edges.
 class PictureClient : public QWidget {
 public:
-    PictureClient(QWidget* parent, QPixmap picture) : QWidget(parent), picture_(std::move(picture)) {
+    PictureClient(QWidget* parent, QPixmap picture)
+        : QWidget(parent), picture_(std::move(picture)) {
         setAutoFillBackground(true);
     }
 
@@ -131,16 +132,16 @@ void frmTip::Form_Load() {
     chkLoadTipsAtStartup->setChecked(true);
     // The folder as the run time gives it: a root folder that already ends in a separator
     // still gets one.
-    const QString path = RunTime::programFolder() + QDir::separator() +
-                         QString::fromLatin1(NotesFile::FileName);
+    const QString path =
+        RunTime::programFolder() + QDir::separator() + QString::fromLatin1(NotesFile::FileName);
     if (LoadTips(path) == 0)
         lblTipText->setCaption(QStringLiteral("Tips are either not ready or corrupted."));
     cmdOK->setEnabled(false);
 
     // The focus goes to the first control in the tab order that can take it.
-    for (QWidget* control : {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(Picture1),
-                             static_cast<QWidget*>(cmdNextTip),
-                             static_cast<QWidget*>(chkLoadTipsAtStartup)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(Picture1),
+          static_cast<QWidget*>(cmdNextTip), static_cast<QWidget*>(chkLoadTipsAtStartup)}) {
         if (control->isEnabled() && !control->isHidden()) {
             control->setFocus(Qt::OtherFocusReason);
             break;
