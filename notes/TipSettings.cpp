@@ -79,7 +79,8 @@ bool TipSettings::write(const QString& text) {
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
-    // The file kept its old content; so does the process's view of the store.
+    // The file kept its old content. QSettings keeps the unsaved value for the process and
+    // would store it at its next sync; the old value in its place keeps the two alike.
     if (old.isValid())
         settings.setValue(Key, old);
     else
