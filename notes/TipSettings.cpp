@@ -40,7 +40,9 @@ bool storeIsIntact(const QString& fileName) {
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
         return false;
     copy.close();
+    // Sections are parsed when first used; asking for every key parses them all.
     const QSettings probe(copyName, QSettings::IniFormat);
+    probe.allKeys();
     return probe.status() == QSettings::NoError;
 }
 

@@ -165,6 +165,7 @@ private slots:
     void damagedStoreIsLeftAlone_data() {
         QTest::addColumn<QString>("fixture");
         QTest::newRow("unclosed section") << "settings-damaged.conf";
+        QTest::newRow("binary junk") << "settings-binary.conf";
     }
 
     void damagedStoreIsLeftAlone() {
@@ -175,14 +176,6 @@ private slots:
         QVERIFY(!TipSettings::write("1"));
         QCOMPARE(contents(storeFile()), before);
         QCOMPARE(TipSettings::read(), stored);
-    }
-
-    void junkThatParsesIsWritten() {
-        // The INI reader takes these bytes without complaint; they hold no value of ours.
-        QVERIFY(put(storeFile(), readFixture("settings-binary.conf")));
-        QCOMPARE(TipSettings::read(), QString("1"));
-        QVERIFY(TipSettings::write("0"));
-        QCOMPARE(TipSettings::read(), QString("0"));
     }
 
     void storeThatIsAFolder() {
