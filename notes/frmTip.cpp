@@ -79,8 +79,6 @@ QWidget* frmTip::createWindow() {
     chkLoadTipsAtStartup = new QCheckBox(QStringLiteral("&Show Tips at Startup"), window);
     twips::place(chkLoadTipsAtStartup, 120, 3900, 2055, 315);
     chkLoadTipsAtStartup->setChecked(true);
-    chkLoadTipsAtStartup->setHidden(true);
-    chkLoadTipsAtStartup->setEnabled(false);
     // Runs for every change of the value, as the box's Click does; setting the value it
     // already holds is no change.
     QObject::connect(chkLoadTipsAtStartup, &QCheckBox::toggled, this,
@@ -116,9 +114,12 @@ QWidget* frmTip::createWindow() {
     QObject::connect(cmdOK, &QPushButton::clicked, this,
                      RunTime::handler(this, &frmTip::cmdOK_Click));
 
+    // The tab order runs round: cmdOK, Picture1, cmdNextTip, chkLoadTipsAtStartup.
+    QWidget::setTabOrder(chkLoadTipsAtStartup, cmdOK);
     QWidget::setTabOrder(cmdOK, Picture1);
     QWidget::setTabOrder(Picture1, cmdNextTip);
-    QWidget::setTabOrder(cmdNextTip, chkLoadTipsAtStartup);
+    chkLoadTipsAtStartup->setHidden(true);
+    chkLoadTipsAtStartup->setEnabled(false);
 
     twips::centre(window);
     return window;
