@@ -1,6 +1,7 @@
 #include "NoteList.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace velmora {
 
@@ -31,6 +32,11 @@ void NoteList::appendText(QString text) {
 
     const QStringView all(text_);
     const qsizetype end = all.size();
+    // Counting the end marks first spares the list its growing copies on a large file.
+    const std::size_t needed =
+        spans_.size() + static_cast<std::size_t>(all.sliced(pos).count(u'\r')) + 1;
+    if (needed > spans_.capacity())
+        spans_.reserve(std::max(needed, 2 * spans_.capacity()));
     while (pos < end) {
         const qsizetype cr = all.indexOf(u'\r', pos);
         if (cr < 0) {
