@@ -203,6 +203,21 @@ private slots:
         QVERIFY(!NotesFile::read(path));
     }
 
+    void shippedNotesBesideTheProgram() {
+        const std::optional<QByteArray> bytes = NotesFile::read(VELMORA_SHIPPED_NOTES);
+        QVERIFY(bytes);
+        QVERIFY(bytes->endsWith("\r\n"));
+        NoteList list;
+        list.appendText(NotesFile::decode(*bytes));
+        QVERIFY(list.count() >= 3);
+        for (const QString& note : list.toStringList()) {
+            QVERIFY(!note.trimmed().isEmpty());
+            QVERIFY2(!note.contains(u'\n'), qPrintable(note));
+            // An ampersand would show as an access-key mark.
+            QVERIFY2(!note.contains(u'&'), qPrintable(note));
+        }
+    }
+
     void readsEveryByte() {
         QTemporaryDir dir;
         const QString path = dir.filePath("big.txt");
