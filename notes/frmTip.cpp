@@ -1,20 +1,202 @@
 #include "frmTip.h"
 
+#include "CaptionLabel.h"
+#include "Checked.h"
+#include "NotesFile.h"
+#include "Pictures.h"
 #include "RunTime.h"
+#include "TipDialog.h"
+#include "TipSettings.h"
+#include "Twips.h"
 #include "VelmoraForm.h"
 
-#include <QDialog>
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QPainter>
+#include <QPushButton>
 
 namespace velmora {
 
+namespace {
+
+// The picture box's client area, inside its border: it draws the picture at its natural
+// size in the top-left corner and cuts off what its controls hold beyond its edges.
+class PictureClient : public QWidget {
+public:
+    PictureClient(QWidget* parent, QPixmap picture)
+        : QWidget(parent), picture_(std::move(picture)) {
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+
+void setColours(QWidget* widget, const QColor& background, const QColor& text = QColor()) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    if (text.isValid())
+        palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QFont msSansSerif(bool bold) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(9.75);
+    font.setBold(bold);
+    return font;
+}
+
+QPushButton* button(QWidget* parent, const QString& caption, int left, int top) {
+    auto* b = new QPushButton(caption, parent);
+    // The default button is set by the program alone; focus does not move it.
+    b->setAutoDefault(false);
+    twips::place(b, left, top, 1215, 375);
+    return b;
+}
+
+const QColor White(255, 255, 255);
+
+} // namespace
+
 QWidget* frmTip::createWindow() {
-    auto* window = new QDialog;
+    TipList = NoteList();
+    TipIndex = 0;
+
+    auto* window = new TipDialog;
     window->setWindowTitle(QStringLiteral("Read Me"));
+    window->setWindowIcon(appIcon());
+    window->resize(twips::size(5415, 4290));
+
+    chkLoadTipsAtStartup = new QCheckBox(QStringLiteral("&Show Tips at Startup"), window);
+    twips::place(chkLoadTipsAtStartup, 120, 3900, 2055, 315);
+    chkLoadTipsAtStartup->setChecked(true);
+    // Runs for every change of the value, as the box's Click does; setting the value it
+    // already holds is no change.
+    QObject::connect(chkLoadTipsAtStartup, &QCheckBox::toggled, this,
+                     RunTime::handler(this, &frmTip::chkLoadTipsAtStartup_Click));
+
+    cmdNextTip = button(window, QStringLiteral("&Next Tip"), 4080, 600);
+    cmdNextTip->setDefault(true);
+    QObject::connect(cmdNextTip, &QPushButton::clicked, this,
+                     RunTime::handler(this, &frmTip::cmdNextTip_Click));
+
+    Picture1 = new QFrame(window);
+    Picture1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+    setColours(Picture1, White);
+    twips::place(Picture1, 120, 120, 3855, 3675);
+    auto* client = new PictureClient(Picture1, iconPicture());
+    client->setGeometry(Picture1->contentsRect());
+    setColours(client, White);
+
+    Label1 = new CaptionLabel(client);
+    Label1->setFont(msSansSerif(true));
+    setColours(Label1, White, QColor(255, 0, 255));
+    twips::place(Label1, 540, 180, 2655, 255);
+    Label1->setCaption(QStringLiteral("Please note..."));
+
+    lblTipText = new CaptionLabel(client);
+    lblTipText->setFont(msSansSerif(false));
+    setColours(lblTipText, White);
+    twips::place(lblTipText, 180, 840, 3495, 4395);
+
+    cmdOK = button(window, QStringLiteral("&Finish"), 4080, 120);
+    window->setCancelButton(cmdOK);
+    QObject::connect(cmdOK, &QPushButton::clicked, this,
+                     RunTime::handler(this, &frmTip::cmdOK_Click));
+
+    // The tab order runs round: cmdOK, Picture1, cmdNextTip, chkLoadTipsAtStartup.
+    QWidget::setTabOrder(chkLoadTipsAtStartup, cmdOK);
+    QWidget::setTabOrder(cmdOK, Picture1);
+    QWidget::setTabOrder(Picture1, cmdNextTip);
+    chkLoadTipsAtStartup->setHidden(true);
+    chkLoadTipsAtStartup->setEnabled(false);
+
+    twips::centre(window);
     return window;
+}
+
+void frmTip::Form_Load() {
+    if (!TipSettings::showsTips(TipSettings::read())) {
+        Unload();
+        return;
+    }
+    chkLoadTipsAtStartup->setChecked(true);
+    // The folder as the run time gives it: a root folder that already ends in a separator
+    // still gets one.
+    const QString path =
+        RunTime::programFolder() + QDir::separator() + QString::fromLatin1(NotesFile::FileName);
+    if (LoadTips(path) == 0)
+        lblTipText->setCaption(QStringLiteral("Tips are either not ready or corrupted."));
+    cmdOK->setEnabled(false);
+
+    // The focus goes to the first control in the tab order that can take it.
+    for (QWidget* control :
+         {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(Picture1),
+          static_cast<QWidget*>(cmdNextTip), static_cast<QWidget*>(chkLoadTipsAtStartup)}) {
+        if (control->isEnabled() && !control->isHidden()) {
+            control->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 void frmTip::Form_Unload() {
     form<VelmoraForm>().Show();
+}
+
+std::int16_t frmTip::LoadTips(const QString& sFile) {
+    // Nothing is opened before the lookup, so the early returns leave nothing to release.
+    if (sFile.isEmpty())
+        return 0;
+    std::optional<QByteArray> bytes = NotesFile::read(sFile);
+    if (!bytes)
+        return 0;
+    QString text = NotesFile::decode(*bytes);
+    bytes.reset();
+    TipList.appendText(std::move(text));
+    AdvanceTip();
+    return -1;
+}
+
+void frmTip::AdvanceTip() {
+    TipIndex = checked::add32(TipIndex, 1);
+    if (TipIndex > TipList.count()) {
+        TipIndex = 1;
+        cmdOK->setEnabled(true);
+        cmdOK->setDefault(true);
+        cmdNextTip->setDefault(false);
+    }
+    DisplayCurrentTip();
+}
+
+void frmTip::DisplayCurrentTip() {
+    if (TipList.isEmpty())
+        return;
+    lblTipText->setCaption(TipList.item(TipIndex));
+}
+
+void frmTip::cmdNextTip_Click() {
+    AdvanceTip();
+}
+
+void frmTip::cmdOK_Click() {
+    Unload();
+}
+
+void frmTip::chkLoadTipsAtStartup_Click() {
+    // A failed write leaves the stored value as it was; the dialog has nothing more to do.
+    TipSettings::write(chkLoadTipsAtStartup->isChecked() ? QStringLiteral("1")
+                                                         : QStringLiteral("0"));
 }
 
 } // namespace velmora

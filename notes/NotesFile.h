@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+namespace velmora {
+
+// The notes file "TIPOFDAY.TXT": finding it, reading it and turning its bytes into text.
+namespace NotesFile {
+
+// The file's name in the program's folder.
+inline constexpr const char* FileName = "TIPOFDAY.TXT";
+
+// True when the path names an ordinary file: it exists, is a regular file (links followed)
+// and is not hidden (on Linux its name does not start with "."). Folders, FIFOs and devices
+// do not match. Nothing is opened.
+bool isOrdinaryFile(const QString& path);
+
+// All bytes of the ordinary file at the path, or nothing when the lookup finds no ordinary
+// file or the open or a read fails.
+std::optional<QByteArray> read(const QString& path);
+
+// The text of the bytes in the system's code page (the locale's encoding), in one piece.
+// A byte-order mark is not recognised: it stays as a character at the start.
+QString decode(QByteArrayView bytes);
+
+} // namespace NotesFile
+} // namespace velmora

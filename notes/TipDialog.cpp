@@ -1,0 +1,68 @@
+#include "TipDialog.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace velmora {
+
+namespace {
+
+bool usable(const QPushButton* button) {
+    return button != nullptr && button->isEnabled() && button->isVisible();
+}
+
+} // namespace
+
+TipDialog::TipDialog()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {}
+
+void TipDialog::done(int) {
+    close();
+}
+
+void TipDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        if (usable(cancel_))
+            cancel_->click();
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A focused button that is not the default lets Enter through to its window.
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && usable(focused)) {
+            focused->click();
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TipDialog::closeEvent(QCloseEvent* event) {
+    // Not QDialog's, which would reject and so hide the window without a close.
+    QWidget::closeEvent(event);
+}
+
+void TipDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    pinned_ = pos();
+    pinnedSize_ = size();
+}
+
+void TipDialog::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (!pinned_ || !isVisible())
+        return;
+    if (size() != pinnedSize_) {
+        // Dragging the left or top edge moves the window as it resizes it.
+        pinned_ = pos();
+        pinnedSize_ = size();
+    } else if (pos() != *pinned_) {
+        move(*pinned_);
+    }
+}
+
+} // namespace velmora

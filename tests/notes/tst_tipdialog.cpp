@@ -1,0 +1,666 @@
+#include "CaptionLabel.h"
+#include "MessageRecorder.h"
+#include "ScriptedSystemQueries.h"
+#include "TipSettings.h"
+#include "VelmoraForm.h"
+#include "frmTip.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <sys/stat.h>
+
+using namespace velmora;
+
+namespace {
+
+const QString FailureText = QStringLiteral("Tips are either not ready or corrupted.");
+
+// What stands at TIPOFDAY.TXT in the program's folder.
+enum class Notes { Fixture, Missing, Folder, Fifo, Device };
+
+QByteArray readFixture(const QString& name) {
+    QFile file(QStringLiteral(VELMORA_TEST_DATA "/notes/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+bool put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// Counts how often a window titled "Read Me" is displayed.
+class ShowWatcher : public QObject {
+public:
+    int shows = 0;
+    ShowWatcher() { qApp->installEventFilter(this); }
+    ~ShowWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow() &&
+            widget->windowTitle() == QLatin1String("Read Me"))
+            ++shows;
+        return false;
+    }
+};
+
+// The text a rich-text label shows, and which of its characters are underlined.
+struct Rendering {
+    QString shown;
+    QList<int> underlined;
+};
+
+Rendering render(const QString& richText) {
+    QTextDocument document;
+    document.setHtml(richText);
+    Rendering r;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            r.shown += u'\n';
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int i = 0; i < fragment.length(); ++i) {
+                if (fragment.charFormat().fontUnderline())
+                    r.underlined.append(static_cast<int>(r.shown.size()));
+                r.shown += fragment.text().at(i);
+            }
+        }
+    }
+    // The document's own line separator stands for a line feed of the note.
+    r.shown.replace(QChar::LineSeparator, u'\n');
+    return r;
+}
+
+// An access key presses its button for a moment before the click: runs that moment's timer.
+void pressByAccessKey(QWidget* window, Qt::Key key) {
+    QTest::keyClick(window, key, Qt::AltModifier);
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(button);
+        for (const auto& timer : timers) {
+            QTimerEvent tick(timer.timerId);
+            QCoreApplication::sendEvent(button, &tick);
+        }
+    }
+}
+
+int px(int twips, double dpi) {
+    return qRound(twips * dpi / 1440.0);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Notes)
+
+class TipDialogTest : public QObject {
+    Q_OBJECT
+private:
+    test::RunFixture* run = nullptr;
+    ScopedScriptedQueries* queries = nullptr;
+    QTemporaryDir* home = nullptr;
+    QTemporaryDir* program = nullptr;
+
+    QString notesPath() const { return program->filePath("TIPOFDAY.TXT"); }
+    QString storeFile() const { return home->filePath("Velmora/Velmora.conf"); }
+
+    void placeNotes(Notes kind, const QString& fixture) {
+        switch (kind) {
+        case Notes::Fixture:
+            QVERIFY(put(notesPath(), readFixture(fixture)));
+            break;
+        case Notes::Missing:
+            break;
+        case Notes::Folder:
+            QVERIFY(QDir().mkdir(notesPath()));
+            break;
+        case Notes::Fifo:
+            QCOMPARE(::mkfifo(QFile::encodeName(notesPath()).constData(), 0600), 0);
+            break;
+        case Notes::Device:
+            QVERIFY(QFile::link("/dev/null", notesPath()));
+            break;
+        }
+    }
+
+    frmTip& open(const QString& fixture) {
+        if (!fixture.isEmpty())
+            placeNotes(Notes::Fixture, fixture);
+        frmTip& tip = form<frmTip>();
+        tip.Show();
+        // Access keys reach the active window only.
+        if (tip.isLoaded()) {
+            tip.window()->activateWindow();
+            QCoreApplication::processEvents();
+        }
+        return tip;
+    }
+
+    void storeSetting(const QByteArray& iniLine) {
+        QVERIFY(put(storeFile(), "[Options]\n" + iniLine + "\n"));
+    }
+
+    static bool finishUsable(const frmTip& tip) {
+        return tip.cmdOK->isEnabled() && tip.cmdOK->isDefault() && !tip.cmdNextTip->isDefault();
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        run = new test::RunFixture;
+        queries = new ScopedScriptedQueries;
+        queries->setUserName("alice");
+        home = new QTemporaryDir;
+        program = new QTemporaryDir;
+        QVERIFY(home->isValid() && program->isValid());
+        QSettings::setPath(TipSettings::format(), QSettings::UserScope, home->path());
+        RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()));
+    }
+    void cleanup() {
+        delete run;
+        delete queries;
+        delete program;
+        delete home;
+    }
+
+    // LoadTips inside the load step, for each kind of notes file.
+    void loadStep_data() {
+        QTest::addColumn<Notes>("kind");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("wrapped"); // inside LoadTips: Finish already the default
+
+        const QString none;
+        QTest::newRow("two notes")
+            << Notes::Fixture << "crlf.txt" << QStringList{"First note", "Second note"} << 1
+            << "First note" << false;
+        QTest::newRow("0 bytes") << Notes::Fixture << "empty.txt" << QStringList{} << 1 << ""
+                                 << true;
+        QTest::newRow("single note")
+            << Notes::Fixture << "single.txt" << QStringList{"The only note"} << 1
+            << "The only note" << false;
+        QTest::newRow("blanks kept")
+            << Notes::Fixture << "blanks.txt"
+            << QStringList{"  Leading blanks", "Trailing blanks \t", "\t Both ends "} << 1
+            << "  Leading blanks" << false;
+        QTest::newRow("NUL bytes")
+            << Notes::Fixture << "nul.txt"
+            << QStringList{QString::fromUtf8("Before\0after", 12), QString(QChar(u'\0')), "last"}
+            << 1 << QString::fromUtf8("Before\0after", 12) << false;
+        QTest::newRow("missing") << Notes::Missing << none << QStringList{} << 0 << FailureText
+                                 << false;
+        QTest::newRow("folder") << Notes::Folder << none << QStringList{} << 0 << FailureText
+                                << false;
+        QTest::newRow("FIFO") << Notes::Fifo << none << QStringList{} << 0 << FailureText << false;
+        QTest::newRow("device") << Notes::Device << none << QStringList{} << 0 << FailureText
+                                << false;
+    }
+
+    void loadStep() {
+        QFETCH(Notes, kind);
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, notes);
+        QFETCH(int, index);
+        QFETCH(QString, caption);
+        QFETCH(bool, wrapped);
+        placeNotes(kind, fixture);
+        frmTip& tip = open(QString());
+        QVERIFY(tip.isLoaded());
+        QVERIFY(tip.window()->isVisible());
+        QCOMPARE(tip.TipList.toStringList(), notes);
+        QCOMPARE(tip.TipIndex, index);
+        QCOMPARE(tip.lblTipText->caption(), caption);
+        QVERIFY(!tip.cmdOK->isEnabled());
+        QCOMPARE(tip.cmdOK->isDefault(), wrapped);
+        QCOMPARE(tip.cmdNextTip->isDefault(), !wrapped);
+        QVERIFY(tip.chkLoadTipsAtStartup->isChecked());
+        QVERIFY(!form<VelmoraForm>().isLoaded());
+    }
+
+    void folderEndingInSeparatorGetsAnother() {
+        placeNotes(Notes::Fixture, "three.txt");
+        RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()) + QDir::separator());
+        frmTip& tip = open(QString());
+        QCOMPARE(tip.TipList.count(), 3);
+    }
+
+    // Returns of LoadTips before reading leave everything as it was.
+    void loadTipsFindsNothing_data() {
+        QTest::addColumn<QString>("name"); // in the program's folder; empty for an empty path
+        QTest::addColumn<Notes>("kind");
+        QTest::newRow("empty path") << "" << Notes::Missing;
+        QTest::newRow("missing") << "other.txt" << Notes::Missing;
+        QTest::newRow("hidden") << ".TIPOFDAY.TXT" << Notes::Fixture;
+        QTest::newRow("folder") << "notes" << Notes::Folder;
+        QTest::newRow("FIFO") << "fifo" << Notes::Fifo;
+    }
+
+    void loadTipsFindsNothing() {
+        QFETCH(QString, name);
+        QFETCH(Notes, kind);
+        frmTip& tip = open("three.txt");
+        tip.cmdNextTip->click();
+        const QString path = name.isEmpty() ? QString() : program->filePath(name);
+        if (kind == Notes::Fixture)
+            QVERIFY(put(path, readFixture("single.txt")));
+        else if (kind == Notes::Folder)
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == Notes::Fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+        QCOMPARE(tip.LoadTips(path), std::int16_t(0));
+        QCOMPARE(tip.TipList.count(), 3);
+        QCOMPARE(tip.TipIndex, 2);
+        QCOMPARE(tip.lblTipText->caption(), QString("Two"));
+        QVERIFY(!tip.cmdOK->isEnabled());
+        QVERIFY(tip.cmdNextTip->isDefault());
+    }
+
+    void readFailureAfterLookupGivesFalse() {
+        if (!QFileInfo("/proc/self/mem").isFile())
+            QSKIP("no /proc/self/mem here");
+        frmTip& tip = open("single.txt");
+        QCOMPARE(tip.LoadTips("/proc/self/mem"), std::int16_t(0));
+        QCOMPARE(tip.TipList.count(), 1);
+        QCOMPARE(tip.TipIndex, 1);
+    }
+
+    void secondLoadAppendsAndAdvances() {
+        frmTip& tip = open("crlf.txt");
+        QCOMPARE(tip.LoadTips(program->filePath("TIPOFDAY.TXT")), std::int16_t(-1));
+        QCOMPARE(tip.TipList.toStringList(),
+                 (QStringList{"First note", "Second note", "First note", "Second note"}));
+        QCOMPARE(tip.TipIndex, 2);
+        QCOMPARE(tip.lblTipText->caption(), QString("Second note"));
+    }
+
+    // How the dialog opens, and at which press of Next Tip Finish becomes usable.
+    void opening_data() {
+        QTest::addColumn<Notes>("kind");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("first");          // the label on opening
+        QTest::addColumn<bool>("finishDefault");     // on opening; Finish is disabled
+        QTest::addColumn<QStringList>("afterPress"); // the label after each press
+        QTest::addColumn<int>("usableAt");           // the press that makes Finish usable
+
+        QTest::newRow("three notes")
+            << Notes::Fixture << "three.txt"
+            << "One" << false << QStringList{"Two", "Three", "One", "Two", "Three", "One"} << 3;
+        QTest::newRow("two notes") << Notes::Fixture << "crlf.txt"
+                                   << "First note" << false
+                                   << QStringList{"Second note", "First note", "Second note"} << 2;
+        QTest::newRow("one note") << Notes::Fixture << "single.txt"
+                                  << "The only note" << false
+                                  << QStringList{"The only note", "The only note"} << 1;
+        QTest::newRow("blank line, its turn shows blank")
+            << Notes::Fixture << "blank-line.txt"
+            << "First note" << false << QStringList{"", "Third note", "First note"} << 3;
+        QTest::newRow("0 notes") << Notes::Fixture << "empty.txt"
+                                 << "" << true << QStringList{"", ""} << 1;
+        QTest::newRow("no notes file") << Notes::Missing << "" << FailureText << false
+                                       << QStringList{FailureText, FailureText} << 1;
+    }
+
+    void opening() {
+        QFETCH(Notes, kind);
+        QFETCH(QString, fixture);
+        QFETCH(QString, first);
+        QFETCH(bool, finishDefault);
+        QFETCH(QStringList, afterPress);
+        QFETCH(int, usableAt);
+        placeNotes(kind, fixture);
+        frmTip& tip = open(QString());
+        QCOMPARE(tip.lblTipText->caption(), first);
+        QVERIFY(!tip.cmdOK->isEnabled());
+        QCOMPARE(tip.cmdOK->isDefault(), finishDefault);
+        QCOMPARE(tip.cmdNextTip->isDefault(), !finishDefault);
+        QCOMPARE(tip.window()->focusWidget(), static_cast<QWidget*>(tip.Picture1));
+
+        for (int press = 1; press <= afterPress.size(); ++press) {
+            tip.cmdNextTip->click();
+            QCOMPARE(tip.lblTipText->caption(), afterPress.at(press - 1));
+            QCOMPARE(finishUsable(tip), press >= usableAt);
+            QVERIFY(tip.isLoaded());
+        }
+        QVERIFY(!form<VelmoraForm>().isLoaded());
+    }
+
+    void nextTipByItsAccessKey() {
+        frmTip& tip = open("three.txt");
+        pressByAccessKey(tip.window(), Qt::Key_N);
+        QCOMPARE(tip.lblTipText->caption(), QString("Two"));
+    }
+
+    // Every way of closing, and whether it closes while Finish is not yet usable.
+    void closing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closesEarly");
+        QTest::newRow("Finish clicked") << "click" << false;
+        QTest::newRow("Finish by its access key") << "alt+f" << false;
+        QTest::newRow("Esc") << "esc" << false;
+        QTest::newRow("Esc on Next Tip") << "esc on next" << false;
+        QTest::newRow("Enter, focus off the buttons") << "enter" << false;
+        QTest::newRow("close box") << "close" << true;
+        QTest::newRow("reject") << "reject" << true;
+        QTest::newRow("accept") << "accept" << true;
+    }
+
+    void closing() {
+        QFETCH(QString, how);
+        QFETCH(bool, closesEarly);
+        frmTip& tip = open("crlf.txt");
+        QWidget* window = tip.window();
+        auto act = [&] {
+            if (how == "click")
+                tip.cmdOK->click();
+            else if (how == "alt+f")
+                pressByAccessKey(window, Qt::Key_F);
+            else if (how == "esc")
+                QTest::keyClick(tip.Picture1, Qt::Key_Escape);
+            else if (how == "esc on next")
+                QTest::keyClick(tip.cmdNextTip, Qt::Key_Escape);
+            else if (how == "enter")
+                QTest::keyClick(tip.Picture1, Qt::Key_Return);
+            else if (how == "close")
+                window->close();
+            else if (how == "reject")
+                QMetaObject::invokeMethod(window, "reject");
+            else if (how == "accept")
+                QMetaObject::invokeMethod(window, "accept");
+        };
+
+        act();
+        test::processQueued();
+        QCOMPARE(!tip.isLoaded(), closesEarly);
+        QCOMPARE(form<VelmoraForm>().isLoaded(), closesEarly);
+        if (closesEarly) {
+            QVERIFY(!window->isVisible() || window != tip.window());
+            return;
+        }
+        QVERIFY(window->isVisible());
+
+        tip.cmdNextTip->click();
+        tip.cmdNextTip->click();
+        QVERIFY(finishUsable(tip));
+        QPointer<QWidget> watched = window;
+        act();
+        QVERIFY(!tip.isLoaded());
+        QVERIFY(form<VelmoraForm>().isLoaded());
+        QVERIFY(!watched || !watched->isVisible());
+        test::processQueued();
+        QVERIFY(watched.isNull());
+        QCOMPARE(run->quitCalls, 0);
+    }
+
+    void enterPressesFocusedButton() {
+        // Once Finish is the default, Enter on a focused Next Tip still pages on.
+        frmTip& tip = open("three.txt");
+        for (int press = 0; press < 3; ++press)
+            tip.cmdNextTip->click();
+        QVERIFY(finishUsable(tip));
+        tip.cmdNextTip->setFocus();
+        QTest::keyClick(tip.cmdNextTip, Qt::Key_Return);
+        QVERIFY(tip.isLoaded());
+        QCOMPARE(tip.lblTipText->caption(), QString("Two"));
+        QVERIFY(finishUsable(tip));
+    }
+
+    void emptyFileFinishDefaultButEnterWaitsForNextTip() {
+        frmTip& tip = open("empty.txt");
+        QVERIFY(tip.cmdOK->isDefault());
+        QTest::keyClick(tip.Picture1, Qt::Key_Return);
+        QTest::keyClick(tip.Picture1, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(tip.isLoaded());
+        tip.cmdNextTip->click();
+        QTest::keyClick(tip.Picture1, Qt::Key_Return);
+        QVERIFY(!tip.isLoaded());
+        QVERIFY(form<VelmoraForm>().isLoaded());
+    }
+
+    // The stored setting, and whether the dialog is displayed.
+    void setting_data() {
+        QTest::addColumn<QByteArray>("line"); // in [Options]; empty for nothing stored
+        QTest::addColumn<bool>("displayed");
+        QTest::newRow("nothing stored") << QByteArray() << true;
+        QTest::newRow("0") << QByteArray("Show Tips at Startup=0") << false;
+        QTest::newRow("quoted 0 with blanks")
+            << QByteArray("Show Tips at Startup=\" 0 \"") << false;
+        QTest::newRow("1") << QByteArray("Show Tips at Startup=1") << true;
+        QTest::newRow("2") << QByteArray("Show Tips at Startup=2") << true;
+        QTest::newRow("-1") << QByteArray("Show Tips at Startup=-1") << true;
+        QTest::newRow("letters") << QByteArray("Show Tips at Startup=never") << true;
+        QTest::newRow("empty") << QByteArray("Show Tips at Startup=") << true;
+        QTest::newRow("out of range") << QByteArray("Show Tips at Startup=4294967296") << true;
+    }
+
+    void setting() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, displayed);
+        if (!line.isEmpty())
+            storeSetting(line);
+        QFile store(storeFile());
+        const QByteArray stored = store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray();
+        store.close();
+
+        placeNotes(Notes::Fixture, "three.txt");
+        ShowWatcher watcher;
+        frmTip& tip = form<frmTip>();
+        tip.Show();
+        QCOMPARE(watcher.shows, displayed ? 1 : 0);
+        QCOMPARE(tip.isLoaded(), displayed);
+        QCOMPARE(form<VelmoraForm>().isLoaded(), !displayed);
+        if (displayed) {
+            QCOMPARE(tip.lblTipText->caption(), QString("One"));
+            tip.cmdNextTip->click();
+            tip.window()->close();
+            QVERIFY(form<VelmoraForm>().isLoaded());
+        }
+        test::processQueued();
+        QCOMPARE(watcher.shows, displayed ? 1 : 0);
+        QCOMPARE(run->quitCalls, 0);
+        // The dialog stored nothing.
+        if (line.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(storeFile()));
+        } else {
+            QVERIFY(store.open(QIODevice::ReadOnly));
+            QCOMPARE(store.readAll(), stored);
+        }
+    }
+
+    void storeStepWritesTheBoxValue() {
+        frmTip& tip = open("three.txt");
+        tip.chkLoadTipsAtStartup->setChecked(false);
+        QCOMPARE(TipSettings::read(), QString("0"));
+        tip.chkLoadTipsAtStartup->setChecked(true);
+        QCOMPARE(TipSettings::read(), QString("1"));
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("designed"); // twips, from the container's client area
+        QTest::newRow("chkLoadTipsAtStartup")
+            << "chkLoadTipsAtStartup" << QRect(120, 3900, 2055, 315);
+        QTest::newRow("cmdNextTip") << "cmdNextTip" << QRect(4080, 600, 1215, 375);
+        QTest::newRow("Picture1") << "Picture1" << QRect(120, 120, 3855, 3675);
+        QTest::newRow("Label1") << "Label1" << QRect(540, 180, 2655, 255);
+        QTest::newRow("lblTipText") << "lblTipText" << QRect(180, 840, 3495, 4395);
+        QTest::newRow("cmdOK") << "cmdOK" << QRect(4080, 120, 1215, 375);
+    }
+
+    void layout() {
+        QFETCH(QString, control);
+        QFETCH(QRect, designed);
+        frmTip& tip = open("three.txt");
+        const double dx = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        const double dy = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+        const QMap<QString, QWidget*> controls{{"chkLoadTipsAtStartup", tip.chkLoadTipsAtStartup},
+                                               {"cmdNextTip", tip.cmdNextTip},
+                                               {"Picture1", tip.Picture1},
+                                               {"Label1", tip.Label1},
+                                               {"lblTipText", tip.lblTipText},
+                                               {"cmdOK", tip.cmdOK}};
+        QWidget* widget = controls.value(control);
+        QVERIFY(widget);
+        const QRect expected(px(designed.x(), dx), px(designed.y(), dy), px(designed.width(), dx),
+                             px(designed.height(), dy));
+        QCOMPARE(widget->geometry(), expected);
+        if (widget->parentWidget() != tip.window()) {
+            // Inside the picture box, measured from its client area, inside the border.
+            QVERIFY(tip.Picture1->isAncestorOf(widget));
+            QCOMPARE(widget->parentWidget()->geometry(), tip.Picture1->contentsRect());
+        }
+    }
+
+    void window() {
+        frmTip& tip = open("three.txt");
+        QWidget* window = tip.window();
+        const double dx = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        const double dy = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+        QCOMPARE(window->windowTitle(), QString("Read Me"));
+        QVERIFY(!window->windowIcon().isNull());
+        QCOMPARE(window->size(), QSize(px(5415, dx), px(4290, dy)));
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->minimumSize() != window->maximumSize()); // resizable
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // Centred as the client area is; the frame shifts it by its width at most.
+        const QPoint off = window->geometry().center() - screen.center();
+        const QSize frame = window->frameGeometry().size() - window->size();
+        QVERIFY2(qAbs(off.x()) <= frame.width() + 1 && qAbs(off.y()) <= frame.height() + 1,
+                 qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
+
+        QVERIFY(!tip.chkLoadTipsAtStartup->isVisible());
+        QVERIFY(!tip.chkLoadTipsAtStartup->isEnabled());
+        QCOMPARE(tip.chkLoadTipsAtStartup->text(), QString("&Show Tips at Startup"));
+        QCOMPARE(tip.cmdOK->text(), QString("&Finish"));
+        QCOMPARE(tip.cmdNextTip->text(), QString("&Next Tip"));
+        QVERIFY(!tip.cmdOK->autoDefault() && !tip.cmdNextTip->autoDefault());
+        QCOMPARE(tip.Label1->caption(), QString("Please note..."));
+
+        // The tab order, round from cmdOK, over the controls that take the focus by tab.
+        QList<QWidget*> order;
+        QWidget* w = tip.cmdOK;
+        do {
+            if (w->focusPolicy() & Qt::TabFocus)
+                order.append(w);
+            w = w->nextInFocusChain();
+        } while (w != tip.cmdOK && order.size() < 10);
+        QCOMPARE(order, (QList<QWidget*>{tip.cmdOK, tip.Picture1, tip.cmdNextTip,
+                                         tip.chkLoadTipsAtStartup}));
+    }
+
+    void labelsLook() {
+        frmTip& tip = open("three.txt");
+        const QColor white(255, 255, 255);
+        for (QWidget* w : {static_cast<QWidget*>(tip.Picture1), static_cast<QWidget*>(tip.Label1),
+                           static_cast<QWidget*>(tip.lblTipText)}) {
+            QCOMPARE(w->palette().color(QPalette::Window), white);
+            QVERIFY(w->autoFillBackground());
+        }
+        QCOMPARE(tip.Label1->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+        QCOMPARE(tip.lblTipText->palette().color(QPalette::WindowText),
+                 QApplication::palette().color(QPalette::WindowText));
+        QCOMPARE(tip.Label1->font().family(), QString("MS Sans Serif"));
+        QCOMPARE(tip.Label1->font().pointSizeF(), 9.75);
+        QVERIFY(tip.Label1->font().bold());
+        QCOMPARE(tip.lblTipText->font().family(), QString("MS Sans Serif"));
+        QCOMPARE(tip.lblTipText->font().pointSizeF(), 9.75);
+        QVERIFY(!tip.lblTipText->font().bold());
+        QVERIFY(tip.lblTipText->wordWrap());
+        // The picture box cuts the label off at its lower edge.
+        QWidget* client = tip.lblTipText->parentWidget();
+        QVERIFY(tip.lblTipText->geometry().bottom() > client->rect().bottom());
+        QCOMPARE(tip.lblTipText->visibleRegion().boundingRect().bottom(),
+                 client->rect().bottom() - tip.lblTipText->y());
+    }
+
+    void cannotBeMovedButResized() {
+        frmTip& tip = open("three.txt");
+        QWidget* window = tip.window();
+        const QPoint placed = window->pos();
+        window->move(placed + QPoint(40, 30));
+        test::processQueued();
+        QCOMPARE(window->pos(), placed);
+
+        window->setGeometry(
+            QRect(window->geometry().topLeft() - QPoint(20, 0), window->size() + QSize(20, 10)));
+        test::processQueued();
+        const QPoint resized = window->pos();
+        QCOMPARE(window->size(), tip.window()->size());
+        QCOMPARE(tip.cmdOK->pos(),
+                 QPoint(px(4080, QGuiApplication::primaryScreen()->logicalDotsPerInchX()),
+                        px(120, QGuiApplication::primaryScreen()->logicalDotsPerInchY())));
+        window->move(resized + QPoint(5, 5));
+        test::processQueued();
+        QCOMPARE(window->pos(), resized);
+    }
+
+    // Ampersands in a caption mark access keys.
+    void accessKeys_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QList<int>>("underlined");
+        QTest::newRow("single marks the next") << "&File"
+                                               << "File" << QList<int>{0};
+        QTest::newRow("inside a word") << "E&xit now"
+                                       << "Exit now" << QList<int>{1};
+        QTest::newRow("double shows one") << "Save && quit"
+                                          << "Save & quit" << QList<int>{};
+        QTest::newRow("three in a row") << "a&&&b"
+                                        << "a&b" << QList<int>{2};
+        QTest::newRow("mark at the end") << "end&"
+                                         << "end" << QList<int>{};
+        QTest::newRow("marked blank") << "a& b"
+                                      << "a b" << QList<int>{1};
+        QTest::newRow("markup stays text") << "<b>bold</b> &amp; \"q\""
+                                           << "<b>bold</b> amp; \"q\"" << QList<int>{12};
+        QTest::newRow("blanks kept") << "  two  blanks  "
+                                     << "  two  blanks  " << QList<int>{};
+        QTest::newRow("line feed") << "one\ntwo"
+                                   << "one\ntwo" << QList<int>{};
+        QTest::newRow("no marks") << "Please note..."
+                                  << "Please note..." << QList<int>{};
+        QTest::newRow("marked pair of surrogates")
+            << QString::fromUtf8("&\xF0\x9F\x98\x80!") << QString::fromUtf8("\xF0\x9F\x98\x80!")
+            << QList<int>{0, 1};
+    }
+
+    void accessKeys() {
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        QFETCH(QList<int>, underlined);
+        const Rendering r = render(CaptionLabel::richText(caption));
+        QCOMPARE(r.shown, shown);
+        QCOMPARE(r.underlined, underlined);
+    }
+
+    void noteWithAmpersandsShowsAccessKeys() {
+        frmTip& tip = open("ampersands.txt");
+        QCOMPARE(tip.lblTipText->caption(), QString("&File and &&more"));
+        QCOMPARE(tip.lblTipText->textFormat(), Qt::RichText);
+        const Rendering r = render(tip.lblTipText->text());
+        QCOMPARE(r.shown, QString("File and &more"));
+        QCOMPARE(r.underlined, QList<int>{0});
+    }
+};
+
+QTEST_MAIN(TipDialogTest)
+#include "tst_tipdialog.moc"

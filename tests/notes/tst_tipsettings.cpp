@@ -1,0 +1,245 @@
+#include "TipSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace velmora;
+
+namespace {
+
+QByteArray readFixture(const QString& name) {
+    QFile file(QStringLiteral(VELMORA_TEST_DATA "/notes/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// Files may grow to a few bytes only while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+} // namespace
+
+class TipSettingsTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir* home = nullptr;
+
+    // Spelled out rather than asked of QSettings, which would read the file and keep it.
+    QString storeFile() const { return home->filePath("Velmora/Velmora.conf"); }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Each case gets a store of its own, away from the user's.
+    void init() {
+        home = new QTemporaryDir;
+        QVERIFY(home->isValid());
+        QSettings::setPath(TipSettings::format(), QSettings::UserScope, home->path());
+    }
+    void cleanup() { delete home; }
+
+    void showsTips_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("blanks around 0") << " 0 " << false;
+        QTest::newRow("tabs around 0") << "\t0\t" << false;
+        QTest::newRow("leading zeros") << "000" << false;
+        QTest::newRow("minus 0") << "-0" << false;
+        QTest::newRow("plus 0") << "+0" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("2") << "2" << true;
+        QTest::newRow("-1") << "-1" << true;
+        QTest::newRow("letters") << "no" << true;
+        QTest::newRow("0 then letters") << "0abc" << true;
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("blanks only") << "   " << true;
+        QTest::newRow("sign only") << "-" << true;
+        QTest::newRow("fraction") << "0.5" << true;
+        QTest::newRow("zero as a fraction") << "0.0" << true;
+        QTest::newRow("hexadecimal") << "0x0" << true;
+        QTest::newRow("two numbers") << "0 0" << true;
+        QTest::newRow("beyond 32 bits") << "4294967296" << true;
+        QTest::newRow("far beyond 64 bits") << "-99999999999999999999999" << true;
+        QTest::newRow("another script's zero") << QString(QChar(0x0660)) << true;
+        QTest::newRow("line break after 0") << "0\n" << true;
+    }
+
+    void showsTips() {
+        QFETCH(QString, stored);
+        QFETCH(bool, shows);
+        QCOMPARE(TipSettings::showsTips(stored), shows);
+    }
+
+    void storeIsTheUsersIniFile() { QCOMPARE(TipSettings::fileName(), storeFile()); }
+
+    void nothingStoredReadsOneAndStoresNothing() {
+        QCOMPARE(TipSettings::read(), QString("1"));
+        QCOMPARE(TipSettings::read(), QString("1"));
+        QVERIFY(!QFileInfo::exists(storeFile()));
+        QVERIFY(QDir(home->path()).isEmpty());
+    }
+
+    void readingLeavesAStoreAsItIs() {
+        const QByteArray before = readFixture("settings-quoted.conf");
+        QVERIFY(put(storeFile(), before));
+        QCOMPARE(TipSettings::read(), QString(" 0 "));
+        QCOMPARE(contents(storeFile()), before);
+    }
+
+    void readsWhatIsStored_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("written by hand") << "settings-zero.conf"
+                                         << "0";
+        QTest::newRow("quoted with blanks") << "settings-quoted.conf"
+                                            << " 0 ";
+        QTest::newRow("damaged after the value") << "settings-damaged.conf"
+                                                 << "0";
+        QTest::newRow("binary junk") << "settings-binary.conf"
+                                     << "1";
+    }
+
+    void readsWhatIsStored() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, read);
+        QVERIFY(put(storeFile(), readFixture(fixture)));
+        QCOMPARE(TipSettings::read(), read);
+    }
+
+    void writeStoresAndReplaces() {
+        QVERIFY(TipSettings::write("0"));
+        QCOMPARE(TipSettings::read(), QString("0"));
+        const QSettings independent(storeFile(), QSettings::IniFormat);
+        QCOMPARE(independent.value("Options/Show Tips at Startup").toString(), QString("0"));
+
+        QVERIFY(TipSettings::write("1"));
+        QCOMPARE(TipSettings::read(), QString("1"));
+        QVERIFY(contents(storeFile()).contains("[Options]"));
+    }
+
+    void writeKeepsOtherEntries() {
+        QVERIFY(put(storeFile(), readFixture("settings-quoted.conf")));
+        QVERIFY(TipSettings::write("1"));
+        const QSettings independent(storeFile(), QSettings::IniFormat);
+        QCOMPARE(independent.value("Other/Keep").toString(), QString("this"));
+        QCOMPARE(independent.value("Options/Show Tips at Startup").toString(), QString("1"));
+    }
+
+    // A store that cannot be parsed is not rewritten: that would lose what it holds.
+    void damagedStoreIsLeftAlone_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("unclosed section") << "settings-damaged.conf";
+        QTest::newRow("binary junk") << "settings-binary.conf";
+    }
+
+    void damagedStoreIsLeftAlone() {
+        QFETCH(QString, fixture);
+        const QByteArray before = readFixture(fixture);
+        QVERIFY(put(storeFile(), before));
+        const QString stored = TipSettings::read();
+        QVERIFY(!TipSettings::write("1"));
+        QCOMPARE(contents(storeFile()), before);
+        QCOMPARE(TipSettings::read(), stored);
+    }
+
+    void storeThatIsAFolder() {
+        QVERIFY(QDir().mkpath(storeFile()));
+        QCOMPARE(TipSettings::read(), QString("1"));
+        QVERIFY(!TipSettings::write("0"));
+        QVERIFY(QFileInfo(storeFile()).isDir());
+        QCOMPARE(TipSettings::read(), QString("1"));
+    }
+
+    void storeFolderCannotBeMade() {
+        // A file stands where the store's folder would go.
+        const QString blocker = home->filePath("Velmora");
+        QVERIFY(put(blocker, "not a folder"));
+        QCOMPARE(TipSettings::read(), QString("1"));
+        QVERIFY(!TipSettings::write("0"));
+        QCOMPARE(contents(blocker), QByteArray("not a folder"));
+        QCOMPARE(TipSettings::read(), QString("1"));
+    }
+
+    void failedWriteKeepsStoredValue() {
+        const QByteArray before = readFixture("settings-zero.conf");
+        QVERIFY(put(storeFile(), before));
+        {
+            // Room for a copy of the store, not for the store as QSettings writes it.
+            const FileSizeLimit full(static_cast<rlim_t>(before.size()) + 1);
+            QVERIFY(!TipSettings::write("1"));
+        }
+        QCOMPARE(contents(storeFile()), before);
+        QCOMPARE(TipSettings::read(), QString("0"));
+        QCOMPARE(QSettings(storeFile(), QSettings::IniFormat).value("Options/Show Tips at Startup"),
+                 QVariant("0"));
+        QCOMPARE(QDir(QFileInfo(storeFile()).path()).entryList(QDir::Files),
+                 QStringList{"Velmora.conf"});
+        // Once the disk has room again, writing works.
+        QVERIFY(TipSettings::write("1"));
+        QCOMPARE(TipSettings::read(), QString("1"));
+    }
+
+    void unreadableStoreIsLeftAlone() {
+        if (::geteuid() == 0)
+            QSKIP("file permissions do not bind root");
+        QVERIFY(put(storeFile(), readFixture("settings-zero.conf")));
+        QVERIFY(QFile::setPermissions(storeFile(), QFileDevice::WriteOwner));
+        QCOMPARE(TipSettings::read(), QString("1"));
+        QVERIFY(!TipSettings::write("1"));
+        QVERIFY(
+            QFile::setPermissions(storeFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(contents(storeFile()), readFixture("settings-zero.conf"));
+    }
+
+    void readOnlyFolder() {
+        if (::geteuid() == 0)
+            QSKIP("file permissions do not bind root");
+        QVERIFY(put(storeFile(), readFixture("settings-zero.conf")));
+        const QString folder = QFileInfo(storeFile()).path();
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(!TipSettings::write("1"));
+        QCOMPARE(contents(storeFile()), readFixture("settings-zero.conf"));
+        QCOMPARE(TipSettings::read(), QString("0"));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+    }
+};
+
+QTEST_GUILESS_MAIN(TipSettingsTest)
+#include "tst_tipsettings.moc"
