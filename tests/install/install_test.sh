@@ -13,6 +13,7 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 prefix=$root/usr
 
 expected_files="bin/velmora
+lib/velmora/TIPOFDAY.TXT
 lib/velmora/velmora
 share/applications/org.velmora.Velmora.desktop
 share/icons/hicolor/32x32/apps/org.velmora.Velmora.png
