@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Cross-builds the system queries and their GoogleTest programs for 32-bit and 64-bit Windows
+# with MinGW-w64 and runs them under Wine. One Wine server, with its own prefix in the build
+# tree, serves both runs; it is stopped at the end, also when a step fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+enable_i386
+install_packages "${CROSS_PACKAGES[@]}"
+
+export WINEPREFIX="$PWD/build/wineprefix"
+export WINEDEBUG=-all
+# No Mono or Gecko install dialogs when the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+for arch in i686 x86_64; do
+    cmake -S . -B "build/win32-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+        -DVELMORA_QT=OFF -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-$arch.cmake" \
+        -DVELMORA_WINEPREFIX="$WINEPREFIX"
+    cmake --build "build/win32-$arch"
+done
+
+stop_wine() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+}
+mkdir -p "$WINEPREFIX"
+trap stop_wine EXIT
+# A persistent server: the tests' programs come and go without restarting it each time.
+wineserver -p
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making the Wine prefix $WINEPREFIX"
+    timeout 300 wineboot --init </dev/null >build/wineboot.log 2>&1 || {
+        cat build/wineboot.log
+        exit 1
+    }
+fi
+# Windows get Wine's null display driver: no X server is needed and none is asked for.
+timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null
+
+status=0
+for arch in i686 x86_64; do
+    echo "Windows backend tests, $arch, under Wine"
+    ctest --test-dir "build/win32-$arch" --output-on-failure -j "$(nproc)" --timeout 300 || status=1
+done
+exit "$status"
