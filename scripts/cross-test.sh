@@ -29,15 +29,21 @@ mkdir -p "$WINEPREFIX"
 trap stop_wine EXIT
 # A persistent server: the tests' programs come and go without restarting it each time.
 wineserver -p
+# Wine's own services start here (the first run also makes the prefix), with their output in
+# a log: started by a test, they would hold on to the pipe that ctest reads the test through.
+# Windows get Wine's null display driver: no X server is needed and none is asked for.
+log=build/wineboot.log
+boot=(wineboot)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX"
-    timeout 300 wineboot --init </dev/null >build/wineboot.log 2>&1 || {
-        cat build/wineboot.log
-        exit 1
-    }
+    boot=(wineboot --init)
 fi
-# Windows get Wine's null display driver: no X server is needed and none is asked for.
-timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null
+if ! timeout 300 "${boot[@]}" </dev/null >"$log" 2>&1 ||
+    ! timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
+        </dev/null >>"$log" 2>&1; then
+    cat "$log"
+    exit 1
+fi
 
 status=0
 for arch in i686 x86_64; do

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <windows.h>
 
