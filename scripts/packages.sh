@@ -18,3 +18,18 @@ BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libbenchmark-dev)
 # What the tests use besides the build: install checks and the Debian package.
 TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev)
 BENCH_PACKAGES=()
+
+# The cross build for Windows and Wine to run its tests (wine32 is the i386 package).
+CROSS_PACKAGES=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
+    wine wine64 wine32)
+
+# Lets apt install i386 packages (wine32) on an amd64 machine.
+enable_i386() {
+    [ "$(dpkg --print-architecture)" = amd64 ] || return 0
+    dpkg --print-foreign-architectures | grep -qx i386 && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" dpkg --add-architecture i386
+    # The package lists must know the new architecture before anything is installed.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+}

@@ -18,3 +18,6 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
     -DBUILD_TESTING=OFF -DVELMORA_BENCHMARKS=OFF -DVELMORA_FUZZ=ON
 cmake --build build/fuzz
 ctest --test-dir build/fuzz --output-on-failure -j "$(nproc)"
+
+# The Windows backend of the system queries, cross-built and run under Wine.
+bash scripts/cross-test.sh

@@ -1,0 +1,165 @@
+// The platform-neutral rules of the system queries, built with the program's compiler for
+// the target (32-bit and 64-bit Windows): checked arithmetic, the drive rule, the buffer rule.
+#include "BufferRule.h"
+#include "Checked.h"
+#include "DriveRoot.h"
+#include "RuntimeError.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <ostream>
+#include <string>
+
+using namespace velmora;
+
+namespace {
+
+constexpr auto max32 = std::numeric_limits<std::int32_t>::max();
+constexpr auto min32 = std::numeric_limits<std::int32_t>::min();
+constexpr auto max64 = std::numeric_limits<std::int64_t>::max();
+
+template <typename Row> std::string rowName(const testing::TestParamInfo<Row>& info) {
+    return info.param.name;
+}
+
+struct OperationRow {
+    const char* name;
+    std::function<std::int64_t()> op;
+    std::int64_t expected;
+    int error; // 0 when the operation gives a value
+};
+
+class CheckedOperation : public testing::TestWithParam<OperationRow> {};
+
+TEST_P(CheckedOperation, GivesValueOrRaises) {
+    const OperationRow& row = GetParam();
+    try {
+        const std::int64_t value = row.op();
+        EXPECT_EQ(row.error, 0) << "no error was raised";
+        EXPECT_EQ(value, row.expected);
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), row.error);
+        EXPECT_FALSE(e.description().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CheckedOperation,
+    testing::Values(
+        OperationRow{"add_fits", [] { return checked::add32(max32 - 1, 1); }, max32, 0},
+        OperationRow{"add_past_max", [] { return checked::add32(max32, 1); }, 0, ErrOverflow},
+        OperationRow{"add_past_min", [] { return checked::add32(min32, -1); }, 0, ErrOverflow},
+        OperationRow{"mul_2147450880_fits",
+                     [] { return checked::mul32(checked::mul32(64, 65535), 512); }, 2147450880, 0},
+        OperationRow{"mul_2_31_overflows",
+                     [] { return checked::mul32(checked::mul32(64, 65536), 512); }, 0, ErrOverflow},
+        OperationRow{"mul_negative_fits", [] { return checked::mul32(-65536, 32768); }, min32, 0},
+        OperationRow{"mul64_2_31_fits", [] { return checked::mul64(64 * 65536, 512); },
+                     2147483648LL, 0},
+        OperationRow{"mul64_past_range", [] { return checked::mul64(max64 / 2 + 1, 2); }, 0,
+                     ErrOverflow},
+        OperationRow{"narrow_32767", [] { return checked::narrow16(32767); }, 32767, 0},
+        OperationRow{"narrow_minus_32768", [] { return checked::narrow16(-32768); }, -32768, 0},
+        OperationRow{"narrow_32768", [] { return checked::narrow16(32768); }, 0, ErrOverflow},
+        OperationRow{"narrow_minus_32769", [] { return checked::narrow16(-32769); }, 0,
+                     ErrOverflow},
+        OperationRow{"divide_truncates", [] { return checked::div32(-7, 2); }, -3, 0},
+        OperationRow{"divide_15360_by_15", [] { return checked::div32(15360, 15); }, 1024, 0},
+        OperationRow{"divide_by_zero", [] { return checked::div32(1, 0); }, 0, ErrDivisionByZero},
+        OperationRow{"divide_min_by_minus_1", [] { return checked::div32(min32, -1); }, 0,
+                     ErrOverflow}),
+    rowName<OperationRow>);
+
+struct RoundingRow {
+    const char* name;
+    double value;
+    std::int64_t expected;
+    bool overflows;
+};
+
+class Rounding : public testing::TestWithParam<RoundingRow> {};
+
+TEST_P(Rounding, HalvesGoToEven) {
+    const RoundingRow& row = GetParam();
+    try {
+        EXPECT_EQ(checked::roundToInt32(row.value), row.expected);
+        EXPECT_FALSE(row.overflows) << "no error was raised";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(row.overflows);
+        EXPECT_EQ(e.number(), ErrOverflow);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Rounding,
+    testing::Values(RoundingRow{"r7_5_to_8", 7.5, 8, false},
+                    RoundingRow{"r6_5_to_6", 6.5, 6, false},
+                    RoundingRow{"minus_2_5_to_minus_2", -2.5, -2, false},
+                    RoundingRow{"r15_4_to_15", 15.4, 15, false},
+                    RoundingRow{"r15_6_to_16", 15.6, 16, false},
+                    RoundingRow{"largest", 2147483647.4, 2147483647, false},
+                    RoundingRow{"past_largest", 2147483647.5, 0, true},
+                    RoundingRow{"past_smallest", -2147483649.0, 0, true},
+                    RoundingRow{"not_a_number", std::numeric_limits<double>::quiet_NaN(), 0, true}),
+    rowName<RoundingRow>);
+
+struct DriveRow {
+    const char* name;
+    const char* folder;
+    const char* root;
+};
+
+class DriveRule : public testing::TestWithParam<DriveRow> {};
+
+TEST_P(DriveRule, RootOfFolder) {
+    EXPECT_EQ(driveRootOf(GetParam().folder), GetParam().root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DriveRule,
+    testing::Values(DriveRow{"drive_root", "C:\\", "C:\\"},
+                    DriveRow{"one_deep", "C:\\TOOLS", "C:\\"},
+                    DriveRow{"deep", "C:\\Program Files\\Velmora\\bin", "C:\\"},
+                    DriveRow{"wine_unix_side", "Z:\\work\\build", "Z:\\"},
+                    DriveRow{"network_path", "\\\\server\\share\\velmora", "\\\\"},
+                    DriveRow{"space_second", "D Drive\\x", "D\\"},
+                    DriveRow{"space_first", " :\\x", "\\"}, DriveRow{"one_character", "C", "C\\"},
+                    DriveRow{"empty", "", "\\"}),
+    rowName<DriveRow>);
+
+struct BufferRow {
+    const char* name;
+    const char* text;
+    std::int64_t capacity;
+    bool fits;
+};
+
+class BufferRule : public testing::TestWithParam<BufferRow> {};
+
+TEST_P(BufferRule, TextAndNulOnlyWhenBothFit) {
+    const BufferRow& row = GetParam();
+    char buffer[32];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(writeTextWithNul(row.text, buffer, row.capacity), row.fits);
+    const std::size_t length = std::strlen(row.text);
+    if (row.fits) {
+        EXPECT_EQ(std::string(buffer, length + 1), std::string(row.text, length + 1));
+        EXPECT_EQ(buffer[length + 1], 'x') << "wrote past the NUL";
+    } else {
+        EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BufferRule,
+    testing::Values(BufferRow{"system32_in_30", "C:\\windows\\system32", 30, true},
+                    BufferRow{"exactly_text_and_nul", "C:\\windows\\system32", 20, true},
+                    BufferRow{"no_room_for_nul", "C:\\windows\\system32", 19, false},
+                    BufferRow{"empty_text_in_1", "", 1, true},
+                    BufferRow{"empty_text_in_0", "", 0, false},
+                    BufferRow{"negative_capacity", "MYPC", -1, false}),
+    rowName<BufferRow>);
+
+} // namespace
