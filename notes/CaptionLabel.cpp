@@ -1,5 +1,7 @@
 #include "CaptionLabel.h"
 
+#include "Accessible.h"
+
 namespace velmora {
 
 namespace {
@@ -37,6 +39,8 @@ CaptionLabel::CaptionLabel(QWidget* parent) : QLabel(parent) {
 void CaptionLabel::setCaption(const QString& caption) {
     caption_ = caption;
     setText(richText(caption));
+    // A screen reader reads the caption as shown, not the markup that shows it.
+    setAccessibleName(spokenCaption(caption));
 }
 
 QString CaptionLabel::richText(QStringView caption) {

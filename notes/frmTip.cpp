@@ -1,5 +1,6 @@
 #include "frmTip.h"
 
+#include "Accessible.h"
 #include "CaptionLabel.h"
 #include "Checked.h"
 #include "NotesFile.h"
@@ -120,6 +121,15 @@ QWidget* frmTip::createWindow() {
     QWidget::setTabOrder(Picture1, cmdNextTip);
     chkLoadTipsAtStartup->setHidden(true);
     chkLoadTipsAtStartup->setEnabled(false);
+
+    describe(window, QStringLiteral("Notes about using Velmora, one at a time."));
+    describe(chkLoadTipsAtStartup, QStringLiteral("Whether these notes open at start-up."));
+    describe(cmdNextTip, QStringLiteral("Shows the next note."));
+    describe(cmdOK, QStringLiteral("Closes the notes and opens the statistics window; usable "
+                                   "once every note has been shown."));
+    describe(Picture1, QStringLiteral("The current note."), QStringLiteral("Note"));
+    describe(Label1, QStringLiteral("Heading of the notes."));
+    describe(lblTipText, QStringLiteral("The current note."));
 
     twips::centre(window);
     return window;

@@ -1,5 +1,6 @@
 #include "frmSplash.h"
 
+#include "Accessible.h"
 #include "Pictures.h"
 #include "RunTime.h"
 #include "Twips.h"
@@ -94,6 +95,18 @@ QWidget* frmSplash::createWindow() {
     lblWarning =
         label(Frame1, QStringLiteral("Warning : This program is protected by copyright law."), 150,
               3660, 6495, 315, arial(8.25), left, Sizing::Fixed);
+
+    describe(window, QStringLiteral("Velmora is starting."), RunTime::title());
+    describe(Frame1, QStringLiteral("About this copy of Velmora."), RunTime::title());
+    describe(imgLogo, QStringLiteral("The program's logo."), QStringLiteral("Velmora logo"));
+    describe(lblLicenseTo, QStringLiteral("Who this copy is licensed to."));
+    describe(lblCompanyProduct, QStringLiteral("Who makes the program."));
+    describe(lblProductName, QStringLiteral("The program's name."));
+    describe(lblPlatform, QStringLiteral("The systems the program was made for."));
+    describe(lblVersion, QStringLiteral("The program's version."));
+    describe(lblCopyright, QStringLiteral("Who holds the rights."));
+    describe(lblCompany, QStringLiteral("The maker's company."));
+    describe(lblWarning, QStringLiteral("Legal notice."));
 
     twips::centre(window);
     return window;

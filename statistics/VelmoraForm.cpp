@@ -1,5 +1,6 @@
 #include "VelmoraForm.h"
 
+#include "Accessible.h"
 #include "FittingTextBox.h"
 #include "Pictures.h"
 #include "RunTime.h"
@@ -116,6 +117,39 @@ QWidget* VelmoraForm::createWindow() {
     Line3 = horizontalLine(window, 11880, 0, 7320, 3);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line3->setObjectName(QStringLiteral("Line3"));
+
+    // Each field is named by the label beside it, for a screen reader and as the label's buddy.
+    const std::pair<QLabel*, FittingTextBox*> fields[] = {{Label1, usrtxt},
+                                                          {Label2, TotalPhysicalMemorytxt},
+                                                          {Label4, TotalAvailableMemorytxt},
+                                                          {Label6, TotalDiskSpacetxt},
+                                                          {Label8, TotalFreeDiskSpacetxt},
+                                                          {Label10, CurrentDrivetxt},
+                                                          {Label12, ScreenResolutiontxt},
+                                                          {Label13, Colorstxt},
+                                                          {Label17, TVMtxt},
+                                                          {Label16, TAVMtxt},
+                                                          {Label3, OperatingSystemtxt},
+                                                          {Label5, Versiontxt},
+                                                          {Label7, BuildNumbertxt},
+                                                          {Label9, ServicePacktxt},
+                                                          {Label11, Processortxt},
+                                                          {Label15, KTtxt},
+                                                          {Label14, SysColtxt}};
+    for (const auto& [caption, field] : fields) {
+        caption->setBuddy(field);
+        describe(caption, QStringLiteral("Names the field beside it."));
+        describe(field, QStringLiteral("Read-only. Filled when the button below is pressed."),
+                 caption->text());
+    }
+    describe(window, QStringLiteral("How this machine is configured."));
+    describe(showcommand, QStringLiteral("Fills the fields with this machine's readings; the first "
+                                         "press also shows the computer name and the system "
+                                         "folder."));
+    describe(Line1, QStringLiteral("Separates the drive from the display readings."),
+             QStringLiteral("Separator"));
+    describe(Line3, QStringLiteral("Separates the readings from the button."),
+             QStringLiteral("Separator"));
 
     std::sort(tabOrder.begin(), tabOrder.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

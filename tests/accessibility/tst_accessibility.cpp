@@ -1,0 +1,148 @@
+// What a screen reader finds in each window, read through QAccessible: every control has a
+// name and a description, each field is named by the label beside it, and buttons and texts
+// by their captions as shown.
+#include "CaptionLabel.h"
+#include "FittingTextBox.h"
+#include "MessageRecorder.h"
+#include "ScriptedSystemQueries.h"
+#include "VelmoraForm.h"
+#include "VelmoraModule.h"
+#include "frmSplash.h"
+#include "frmTip.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+
+namespace {
+
+QString accessible(QWidget* widget, QAccessible::Text kind) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface != nullptr ? iface->text(kind) : QString();
+}
+
+void verifyNamedAndDescribed(const QList<QWidget*>& controls) {
+    for (QWidget* control : controls) {
+        const QString who = control->objectName().isEmpty() ? control->metaObject()->className()
+                                                            : control->objectName();
+        QVERIFY2(!accessible(control, QAccessible::Name).isEmpty(),
+                 qPrintable(who + " has no name"));
+        QVERIFY2(!accessible(control, QAccessible::Description).isEmpty(),
+                 qPrintable(who + " has no description"));
+    }
+}
+
+} // namespace
+
+class Accessibility : public QObject {
+    Q_OBJECT
+private:
+    test::RunFixture* run = nullptr;
+    ScopedScriptedQueries* queries = nullptr;
+    QTemporaryDir* program = nullptr;
+
+private slots:
+    void init() {
+        run = new test::RunFixture;
+        queries = new ScopedScriptedQueries;
+        program = new QTemporaryDir;
+        RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()));
+    }
+    void cleanup() {
+        delete program;
+        delete queries;
+        delete run;
+    }
+
+    void splash() {
+        queries->setUserName("alice");
+        RunTime::start(&VelmoraModule::Main);
+        frmSplash& s = form<frmSplash>();
+        verifyNamedAndDescribed({s.window(), s.Frame1, s.imgLogo, s.lblLicenseTo,
+                                 s.lblCompanyProduct, s.lblProductName, s.lblPlatform, s.lblVersion,
+                                 s.lblCopyright, s.lblCompany, s.lblWarning});
+        QCOMPARE(accessible(s.lblLicenseTo, QAccessible::Name), QString("LicenseTo : alice"));
+        QCOMPARE(accessible(s.lblProductName, QAccessible::Name), QString("Velmora"));
+    }
+
+    void notesDialog_data() {
+        QTest::addColumn<QByteArray>("notes");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("a note") << QByteArray("Press Refresh again\r\n") << "Press Refresh again";
+        QTest::newRow("access keys")
+            << QByteArray("Salt &pepper && more\r\n") << "Salt pepper & more";
+        QTest::newRow("no notes file") << QByteArray() << "Tips are either not ready or corrupted.";
+    }
+
+    void notesDialog() {
+        QFETCH(QByteArray, notes);
+        QFETCH(QString, spoken);
+        if (!notes.isEmpty()) {
+            QFile file(program->filePath("TIPOFDAY.TXT"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(notes);
+        }
+        frmTip& tip = form<frmTip>();
+        tip.Show();
+        verifyNamedAndDescribed({tip.window(), tip.cmdNextTip, tip.cmdOK, tip.Picture1, tip.Label1,
+                                 tip.lblTipText, tip.chkLoadTipsAtStartup});
+        QCOMPARE(accessible(tip.window(), QAccessible::Name), QString("Read Me"));
+        QCOMPARE(accessible(tip.cmdNextTip, QAccessible::Name), QString("Next Tip"));
+        QCOMPARE(accessible(tip.cmdOK, QAccessible::Name), QString("Finish"));
+        QCOMPARE(accessible(tip.Label1, QAccessible::Name), QString("Please note..."));
+        QCOMPARE(accessible(tip.lblTipText, QAccessible::Name), spoken);
+    }
+
+    void statisticsWindow() {
+        VelmoraForm& w = form<VelmoraForm>();
+        w.Show();
+        const QList<std::pair<FittingTextBox*, QString>> fields = {
+            {w.usrtxt, "User Name :"},
+            {w.TotalPhysicalMemorytxt, "Total Physical Memory (Bytes)"},
+            {w.TotalAvailableMemorytxt, "Total Available Memory (Bytes)"},
+            {w.TotalDiskSpacetxt, "Total Disk Space (Bytes)"},
+            {w.TotalFreeDiskSpacetxt, "Total Free Disk Space (Bytes)"},
+            {w.CurrentDrivetxt, "Current Drive"},
+            {w.ScreenResolutiontxt, "Screen Resolution"},
+            {w.Colorstxt, "Number of Colors :"},
+            {w.TVMtxt, "Total Virtual Memory (Bytes)"},
+            {w.TAVMtxt, "Total Available Virtual Memory (Bytes)"},
+            {w.OperatingSystemtxt, "Operating System"},
+            {w.Versiontxt, "Version"},
+            {w.BuildNumbertxt, "Build Number"},
+            {w.ServicePacktxt, "Service Pack"},
+            {w.Processortxt, "Processor"},
+            {w.KTtxt, "No. of Function Keys in your Keyboard :"},
+            {w.SysColtxt, "Number of System Colors :"}};
+        QList<QWidget*> controls{w.window(), w.showcommand, w.Line1, w.Line3};
+        for (const auto& [field, caption] : fields) {
+            QCOMPARE(accessible(field, QAccessible::Name), caption);
+            controls << field;
+        }
+        for (QLabel* label : w.window()->findChildren<QLabel*>())
+            controls << label;
+        QCOMPARE(controls.size(), 4 + 17 + 17);
+        verifyNamedAndDescribed(controls);
+        QCOMPARE(accessible(w.showcommand, QAccessible::Name), QString("Show Statistics"));
+        w.showcommand->click();
+        QCOMPARE(accessible(w.showcommand, QAccessible::Name), QString("Refresh"));
+        // A field reads its value as its text.
+        QAccessibleInterface* user = QAccessible::queryAccessibleInterface(w.usrtxt);
+        QVERIFY(user->textInterface() != nullptr);
+        QCOMPARE(user->textInterface()->text(0, user->textInterface()->characterCount()),
+                 QString("tester"));
+    }
+};
+
+QTEST_MAIN(Accessibility)
+#include "tst_accessibility.moc"
