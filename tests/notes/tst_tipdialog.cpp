@@ -365,7 +365,8 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, closesEarly);
         frmTip& tip = open("crlf.txt");
-        QWidget* window = tip.window();
+        // The run time deletes an unloaded window once the event loop runs.
+        QPointer<QWidget> window = tip.window();
         auto act = [&] {
             if (how == "click")
                 tip.cmdOK->click();
@@ -390,7 +391,7 @@ private slots:
         QCOMPARE(!tip.isLoaded(), closesEarly);
         QCOMPARE(form<VelmoraForm>().isLoaded(), closesEarly);
         if (closesEarly) {
-            QVERIFY(!window->isVisible() || window != tip.window());
+            QVERIFY(window.isNull() || !window->isVisible());
             return;
         }
         QVERIFY(window->isVisible());
@@ -398,13 +399,12 @@ private slots:
         tip.cmdNextTip->click();
         tip.cmdNextTip->click();
         QVERIFY(finishUsable(tip));
-        QPointer<QWidget> watched = window;
         act();
         QVERIFY(!tip.isLoaded());
         QVERIFY(form<VelmoraForm>().isLoaded());
-        QVERIFY(!watched || !watched->isVisible());
+        QVERIFY(!window || !window->isVisible());
         test::processQueued();
-        QVERIFY(watched.isNull());
+        QVERIFY(window.isNull());
         QCOMPARE(run->quitCalls, 0);
     }
 
