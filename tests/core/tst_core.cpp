@@ -1,5 +1,5 @@
-// The platform-neutral rules of the system queries, built with the program's compiler for
-// the target (32-bit and 64-bit Windows): checked arithmetic, the drive rule, the buffer rule.
+// The platform-neutral rules of the system queries: checked arithmetic, the drive rule, the
+// buffer rule. Free of Qt, so the same program runs natively and, cross-built, under Wine.
 #include "BufferRule.h"
 #include "Checked.h"
 #include "DriveRoot.h"
@@ -20,6 +20,7 @@ constexpr auto max32 = std::numeric_limits<std::int32_t>::max();
 constexpr auto min32 = std::numeric_limits<std::int32_t>::min();
 constexpr auto max64 = std::numeric_limits<std::int64_t>::max();
 
+// Rows are named, and printed, by their names: in the case list and in failures.
 template <typename Row> std::string rowName(const testing::TestParamInfo<Row>& info) {
     return info.param.name;
 }
@@ -30,6 +31,9 @@ struct OperationRow {
     std::int64_t expected;
     int error; // 0 when the operation gives a value
 };
+void PrintTo(const OperationRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class CheckedOperation : public testing::TestWithParam<OperationRow> {};
 
@@ -78,6 +82,9 @@ struct RoundingRow {
     std::int64_t expected;
     bool overflows;
 };
+void PrintTo(const RoundingRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Rounding : public testing::TestWithParam<RoundingRow> {};
 
@@ -110,6 +117,9 @@ struct DriveRow {
     const char* folder;
     const char* root;
 };
+void PrintTo(const DriveRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class DriveRule : public testing::TestWithParam<DriveRow> {};
 
@@ -126,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DriveRow{"network_path", "\\\\server\\share\\velmora", "\\\\"},
                     DriveRow{"space_second", "D Drive\\x", "D\\"},
                     DriveRow{"space_first", " :\\x", "\\"}, DriveRow{"one_character", "C", "C\\"},
-                    DriveRow{"empty", "", "\\"}),
+                    DriveRow{"empty", "", "\\"}, DriveRow{"linux_folder", "/usr/lib", "/u\\"}),
     rowName<DriveRow>);
 
 struct BufferRow {
@@ -135,6 +145,9 @@ struct BufferRow {
     std::int64_t capacity;
     bool fits;
 };
+void PrintTo(const BufferRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BufferRule : public testing::TestWithParam<BufferRow> {};
 
