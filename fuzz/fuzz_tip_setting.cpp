@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string units(size / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-    const QString text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+    // Unit by unit: fromUtf16 would take a leading byte-order mark as one and drop it.
+    const QString text(reinterpret_cast<const QChar*>(units.data()),
+                       static_cast<qsizetype>(units.size()));
     const bool shows = velmora::TipSettings::showsTips(text);
     if (shows != referenceShows(units))
         std::abort();
