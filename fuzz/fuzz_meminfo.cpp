@@ -1,0 +1,60 @@
+// /proc/meminfo and /proc/<pid>/status on any text, against a reference reading of the
+// "Key: number kB" lines: the last line of each key decides, and its amount is in bytes or
+// nothing when the number is missing or the bytes do not fit in 64 bits.
+#include "FuzzText.h"
+#include "LinuxParsers.h"
+
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+namespace {
+
+using velmora::fuzz::isDigit;
+
+std::optional<std::uint64_t> referenceBytes(std::string_view rest) {
+    std::size_t i = 0;
+    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t' || rest[i] == '\r'))
+        ++i;
+    if (i == rest.size() || !isDigit(rest[i]))
+        return std::nullopt;
+    unsigned __int128 value = 0;
+    for (; i < rest.size() && isDigit(rest[i]); ++i) {
+        value = value * 10 + static_cast<unsigned>(rest[i] - '0');
+        if (value > std::numeric_limits<std::uint64_t>::max())
+            return std::nullopt;
+    }
+    value *= 1024;
+    if (value > std::numeric_limits<std::uint64_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint64_t>(value);
+}
+
+std::optional<std::uint64_t> referenceKey(std::string_view text, std::string_view key) {
+    std::optional<std::uint64_t> found;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (line.substr(0, key.size()) == key)
+            found = referenceBytes(line.substr(key.size()));
+        start = end + 1;
+    }
+    return found;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velmora::linux_backend;
+    const std::string_view text = velmora::fuzz::text(data, size);
+    const MemInfo info = parseMemInfo(text);
+    if (info.total != referenceKey(text, "MemTotal:") ||
+        info.available != referenceKey(text, "MemAvailable:"))
+        std::abort();
+    if (parseVmSize(text) != referenceKey(text, "VmSize:"))
+        std::abort();
+    return 0;
+}
