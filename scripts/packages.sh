@@ -17,7 +17,9 @@ install_packages() {
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libbenchmark-dev)
 # What the tests use besides the build: install checks, the Debian package and GoogleTest's
 # sources (the programs of the pieces free of Qt).
-TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev googletest)
+TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev
+    xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core python3-pyatspi python3-xlib
+    weston qt6-wayland googletest)
 BENCH_PACKAGES=()
 
 # The cross build for Windows and Wine to run its tests (wine32 is the i386 package).

@@ -132,6 +132,8 @@ private slots:
         for (QLabel* label : w.window()->findChildren<QLabel*>())
             controls << label;
         QCOMPARE(controls.size(), 4 + 17 + 17);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.window())->role(), QAccessible::Window);
+        QCOMPARE(accessible(w.window(), QAccessible::Name), QString("Velmora"));
         verifyNamedAndDescribed(controls);
         QCOMPARE(accessible(w.showcommand, QAccessible::Name), QString("Show Statistics"));
         w.showcommand->click();

@@ -8,6 +8,7 @@ Both read what the windows show through the accessibility bus (AT-SPI), so the t
 are the ones a screen reader hears. Run inside `dbus-run-session`.
 
 usage: e2e.py PROGRAM OUTPUT_DIR [x11|wayland]
+VELMORA_E2E_TRACE_AFTER=SECONDS prints where the run stands and stops it after that long.
 """
 import os
 import signal
@@ -15,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 import time
+import faulthandler
+faulthandler.dump_traceback_later(float(os.environ.get("VELMORA_E2E_TRACE_AFTER", "1e9")), exit=True)
 
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
 MODE = sys.argv[3] if len(sys.argv) > 3 else "x11"
@@ -101,8 +104,11 @@ def click(accessible):
         action.doAction(names.index("Press") if "Press" in names else 0)
         return
     box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
-                    str(box.y + box.height // 2), "click", "1"], check=True, timeout=30)
+    # No --sync: it waits for ever when the pointer is already there (a second click on the
+    # same button).
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                    str(box.y + box.height // 2), "sleep", "0.1", "click", "1"], check=True,
+                   timeout=30)
 
 
 def descendants(accessible):
@@ -124,21 +130,30 @@ def program_app():
 
 
 def top_windows():
-    app = program_app()
-    return [w for w in app] if app is not None else []
+    try:
+        app = program_app()
+        return [w for w in app] if app is not None else []
+    except Exception:  # the tree changed under the walk; the caller looks again
+        return []
 
 
 def window_named(role, name):
     for window in top_windows():
-        if window is not None and window.getRoleName() == role and window.name == name:
-            return window
+        try:
+            if window is not None and window.getRoleName() == role and window.name == name:
+                return window
+        except Exception:  # a window that closed while it was looked at
+            continue
     return None
 
 
 def find(root, role, name=None):
     for acc in descendants(root):
-        if acc.getRoleName() == role and (name is None or acc.name == name):
-            return acc
+        try:
+            if acc.getRoleName() == role and (name is None or acc.name == name):
+                return acc
+        except Exception:
+            continue
     return None
 
 
@@ -166,6 +181,11 @@ if WAYLAND:
 else:
     display = start_xvfb()
     os.environ["DISPLAY"] = display
+    # A window manager, as on a desktop: it maximizes, decorates and keeps task-bar hints.
+    children.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL))
+    wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run(
+        "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 10)
     os.environ.pop("WAYLAND_DISPLAY", None)
     os.environ.pop("QT_QPA_PLATFORM", None)
 children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
@@ -220,6 +240,7 @@ for _ in range(max(len(notes), 1)):
 wait_for("Finish to become usable", lambda: enabled(finish), 5)
 print("Finish usable after %d presses of Next Tip" % max(len(notes), 1))
 click(finish)
+print("Finish clicked", flush=True)
 
 # The maximized statistics window.
 stats = wait_for("the statistics window", lambda: window_named("frame", "Velmora"), 10)
@@ -229,6 +250,7 @@ if not WAYLAND:
         (p for _, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p), None), 5)
     if "_NET_WM_STATE_MAXIMIZED_VERT" not in stats_props:
         fail("the statistics window is not maximized")
+print("statistics window open" + ("" if WAYLAND else ", maximized"), flush=True)
 screenshot("3-statistics")
 button = wait_for("the command button", lambda: find(stats, "push button", "Show Statistics"), 5)
 click(button)
