@@ -87,7 +87,8 @@ public:
         QDir(file).removeRecursively();
         QDir().mkpath(QFileInfo(file).path());
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(file));
     }
 
@@ -150,9 +151,7 @@ public:
     std::optional<std::string> loginName(uid_t) override { return texts["loginName"]; }
     std::optional<std::string> kernelRelease() override { return texts["kernelRelease"]; }
     std::optional<std::string> hostName() override { return texts["hostName"]; }
-    std::optional<std::string> systemLibraryFile() override {
-        return texts["systemLibraryFile"];
-    }
+    std::optional<std::string> systemLibraryFile() override { return texts["systemLibraryFile"]; }
     std::optional<std::uint64_t> addressSpaceLimit() override { return rlimit; }
     std::uint32_t pageSize() override { return 4096; }
     std::uint32_t processorCount() override { return 4; }
@@ -194,10 +193,15 @@ Texts healthy() {
 }
 
 // The fields SystemInformation writes, in its order.
-const QStringList SystemInformationFields = {
-    "TotalPhysicalMemorytxt", "TotalAvailableMemorytxt", "TVMtxt", "TAVMtxt",
-    "ScreenResolutiontxt", "Colorstxt", "CurrentDrivetxt", "TotalDiskSpacetxt",
-    "TotalFreeDiskSpacetxt"};
+const QStringList SystemInformationFields = {"TotalPhysicalMemorytxt",
+                                             "TotalAvailableMemorytxt",
+                                             "TVMtxt",
+                                             "TAVMtxt",
+                                             "ScreenResolutiontxt",
+                                             "Colorstxt",
+                                             "CurrentDrivetxt",
+                                             "TotalDiskSpacetxt",
+                                             "TotalFreeDiskSpacetxt"};
 
 Texts shown(VelmoraForm& f) {
     Texts texts;
@@ -292,11 +296,13 @@ private slots:
         row("meminfo a folder", {{meminfo, Kind::Folder}}, noMemInfo);
         row("meminfo garbage", {{meminfo, Kind::Content, junk}}, noMemInfo);
         row("meminfo cut before MemAvailable",
-            {{meminfo, Kind::Content, "MemTotal:       16318772 kB\nMemFree:         1204412 kB\nMemAvai"}},
+            {{meminfo, Kind::Content,
+              "MemTotal:       16318772 kB\nMemFree:         1204412 kB\nMemAvai"}},
             {{"TotalAvailableMemorytxt", "000"}});
-        row("meminfo huge, one endless line", {{meminfo, Kind::Huge, "MemTotalMemTotal"}}, noMemInfo);
-        row("meminfo huge, figures first", {{meminfo, Kind::Huge, fixture("meminfo") + "Filler: 1 kB\n"}},
-            {});
+        row("meminfo huge, one endless line", {{meminfo, Kind::Huge, "MemTotalMemTotal"}},
+            noMemInfo);
+        row("meminfo huge, figures first",
+            {{meminfo, Kind::Huge, fixture("meminfo") + "Filler: 1 kB\n"}}, {});
         row("meminfo numbers beyond 64 bits",
             {{meminfo, Kind::Content, "MemTotal: 99999999999999999999 kB\nMemAvailable: 1e9 kB\n"}},
             noMemInfo);
@@ -308,9 +314,15 @@ private slots:
         row("meminfo amount beyond display range",
             {{meminfo, Kind::Content, "MemTotal: 18014398509481983 kB\nMemAvailable: 1 kB\n"},
              {"/proc/self/cgroup", Kind::Missing}},
-            {{"TotalPhysicalMemorytxt", ""}, {"TotalAvailableMemorytxt", ""}, {"TVMtxt", ""},
-             {"TAVMtxt", ""}, {"ScreenResolutiontxt", ""}, {"Colorstxt", ""},
-             {"CurrentDrivetxt", ""}, {"TotalDiskSpacetxt", ""}, {"TotalFreeDiskSpacetxt", ""}},
+            {{"TotalPhysicalMemorytxt", ""},
+             {"TotalAvailableMemorytxt", ""},
+             {"TVMtxt", ""},
+             {"TAVMtxt", ""},
+             {"ScreenResolutiontxt", ""},
+             {"Colorstxt", ""},
+             {"CurrentDrivetxt", ""},
+             {"TotalDiskSpacetxt", ""},
+             {"TotalFreeDiskSpacetxt", ""}},
             {Overflow}, SystemInformationFields);
 
         // The control group: without a readable limit, the machine's memory.
@@ -339,7 +351,8 @@ private slots:
         row("status missing", {{status, Kind::Missing}}, noVmSize);
         row("status empty", {{status, Kind::Empty}}, noVmSize);
         row("status garbage", {{status, Kind::Content, junk}}, noVmSize);
-        row("status cut inside VmSize", {{status, Kind::Content, "Name:\tvelmora\nVmSi"}}, noVmSize);
+        row("status cut inside VmSize", {{status, Kind::Content, "Name:\tvelmora\nVmSi"}},
+            noVmSize);
         row("status huge", {{status, Kind::Huge, "Filler:\t1 kB\n"}}, noVmSize);
         row("status VmSize beyond the space",
             {{status, Kind::Content, "VmSize:\t999999999999999 kB\n"}}, {{"TAVMtxt", "000"}});
@@ -375,12 +388,12 @@ private slots:
             {"TotalDiskSpacetxt", "TotalFreeDiskSpacetxt"});
 
         // The kernel release: missing numbers are 0.
-        row("kernel release missing", {{"kernelRelease", Kind::Missing}},
-            {{"Versiontxt", "0.0"}});
+        row("kernel release missing", {{"kernelRelease", Kind::Missing}}, {{"Versiontxt", "0.0"}});
         row("kernel release empty", {{"kernelRelease", Kind::Empty}}, {{"Versiontxt", "0.0"}});
         row("kernel release garbage", {{"kernelRelease", Kind::Content, junk}},
             {{"Versiontxt", "0.0"}});
-        row("kernel release cut", {{"kernelRelease", Kind::Content, "6."}}, {{"Versiontxt", "6.0"}});
+        row("kernel release cut", {{"kernelRelease", Kind::Content, "6."}},
+            {{"Versiontxt", "6.0"}});
         row("kernel release huge", {{"kernelRelease", Kind::Huge, "x", "5.10.7-"}},
             {{"Versiontxt", "5.10"}, {"BuildNumbertxt", "7"}});
         // The nearest the backend comes to a version query that fills nothing.
@@ -397,12 +410,12 @@ private slots:
         row("os-release cut inside the quotes",
             {{osRelease, Kind::Content, "PRETTY_NAME=\"Debian GNU/Li"}},
             {{"ServicePacktxt", "Debian GNU/Li"}});
-        row("os-release huge name",
-            {{osRelease, Kind::Huge, "ab", "PRETTY_NAME=\"", "\"\n"}},
+        row("os-release huge name", {{osRelease, Kind::Huge, "ab", "PRETTY_NAME=\"", "\"\n"}},
             {{"ServicePacktxt", QString("ab").repeated(63) + "a"}});
         row("os-release huge, no name", {{osRelease, Kind::Huge, "ID=debian\n"}}, noPrettyName);
         row("only the vendor's os-release",
-            {{osRelease, Kind::Missing}, {"/usr/lib/os-release", Kind::Content, fixture("os-release-unquoted")}},
+            {{osRelease, Kind::Missing},
+             {"/usr/lib/os-release", Kind::Content, fixture("os-release-unquoted")}},
             {{"ServicePacktxt", "TinyLinux"}});
 
         // The input devices: 12 function keys where no device can be read.
@@ -416,8 +429,8 @@ private slots:
               fixture("input-devices-24").left(fixture("input-devices-24").indexOf("B: KEY="))}},
             standardKeyboard);
         row("input devices huge", {{devices, Kind::Huge, fixture("input-devices-24")}}, {});
-        row("input devices huge key map", {{devices, Kind::Huge, "zzzzzzzzzzzzzzz ", "B: KEY=", "\n"}},
-            standardKeyboard);
+        row("input devices huge key map",
+            {{devices, Kind::Huge, "zzzzzzzzzzzzzzz ", "B: KEY=", "\n"}}, standardKeyboard);
 
         // The calls.
         row("no user entry", {{"loginName", Kind::Missing}}, {{"usrtxt", "1000"}});
@@ -462,8 +475,8 @@ private slots:
                 sources.inject(fault);
             Run r(sources);
             Texts texts = expected;
-            QCOMPARE(r.press(), QStringList({texts.take(ComputerBox), texts.take(DirectoryBox)}) +
-                                    errors);
+            QCOMPARE(r.press(),
+                     QStringList({texts.take(ComputerBox), texts.take(DirectoryBox)}) + errors);
             QCOMPARE(shown(r.window()), texts);
             QCOMPARE(r.press(), errors);
             QCOMPARE(shown(r.window()), texts);
