@@ -5,6 +5,7 @@
 
 #include <QPalette>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
 
@@ -30,18 +31,25 @@ struct GroupMemory {
 void tightenByHierarchy(LinuxSources& sources, const std::string& mount, std::string group,
                         const char* limitFile, const char* usageFile, GroupMemory& memory) {
     for (;;) {
-        const std::string folder = mount + (group == "/" ? std::string() : group);
-        if (const auto text = sources.readTextFile(folder + "/" + limitFile)) {
-            if (const auto limit = parseCgroupValue(*text); limit && *limit < memory.limit) {
-                const auto usage = sources.readTextFile(folder + "/" + usageFile);
-                memory.limit = *limit;
-                memory.usage = usage ? parseCgroupValue(*usage).value_or(0) : 0;
+        // No file lies deeper than the longest path the system opens; a group path beyond it
+        // is skipped without building its file names, so the walk stays linear in its length.
+        if (mount.size() + group.size() + std::strlen(limitFile) + 1 < PATH_MAX) {
+            const std::string folder = mount + (group == "/" ? std::string() : group);
+            if (const auto text = sources.readTextFile(folder + "/" + limitFile)) {
+                if (const auto limit = parseCgroupValue(*text); limit && *limit < memory.limit) {
+                    const auto usage = sources.readTextFile(folder + "/" + usageFile);
+                    memory.limit = *limit;
+                    memory.usage = usage ? parseCgroupValue(*usage).value_or(0) : 0;
+                }
             }
         }
         if (group.empty() || group == "/")
             return;
         const std::size_t slash = group.rfind('/');
-        group = slash == 0 || slash == std::string::npos ? "/" : group.substr(0, slash);
+        if (slash == 0 || slash == std::string::npos)
+            group = "/";
+        else
+            group.resize(slash);
     }
 }
 

@@ -1,0 +1,282 @@
+#include "CaptionLabel.h"
+#include "MessageRecorder.h"
+#include "ScriptedSystemQueries.h"
+#include "TipSettings.h"
+#include "VelmoraForm.h"
+#include "frmTip.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace velmora;
+
+namespace {
+
+// Runs once, just before the next open of a path that ends in `openSuffix`.
+std::function<void(const char*)> beforeOpen;
+QByteArray openSuffix;
+
+using OpenFn = int (*)(const char*, int, ...);
+
+int interposed(OpenFn real, const char* path, int flags, va_list args) {
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, mode_t) : 0;
+    if (beforeOpen && path != nullptr && QByteArray(path).endsWith(openSuffix)) {
+        const auto hook = std::exchange(beforeOpen, nullptr);
+        hook(path);
+    }
+    return real(path, flags, mode);
+}
+
+} // namespace
+
+// The C library's open, taken over in this test so that the file can change between the
+// program's lookup and its open.
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto real = reinterpret_cast<OpenFn>(::dlsym(RTLD_NEXT, "open"));
+    va_list args;
+    va_start(args, flags);
+    const int fd = interposed(real, path, flags, args);
+    va_end(args);
+    return fd;
+}
+extern "C" int open64(const char* path, int flags, ...) {
+    static const auto real = reinterpret_cast<OpenFn>(::dlsym(RTLD_NEXT, "open64"));
+    va_list args;
+    va_start(args, flags);
+    const int fd = interposed(real, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+namespace {
+
+const QString FailureText = QStringLiteral("Tips are either not ready or corrupted.");
+constexpr uid_t Nobody = 65534;
+
+QByteArray readFixture(const QString& name) {
+    QFile file(QStringLiteral(VELMORA_TEST_DATA "/notes/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+bool put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// File permissions bind root only through another identity: for its lifetime the process acts
+// as an unprivileged user when it runs as root.
+class Unprivileged {
+public:
+    Unprivileged() {
+        if (::geteuid() == 0 && ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0)
+            dropped_ = true;
+    }
+    ~Unprivileged() {
+        if (dropped_) {
+            [[maybe_unused]] const int u = ::seteuid(0);
+            [[maybe_unused]] const int g = ::setegid(0);
+        }
+    }
+    bool bound() const { return ::geteuid() != 0; }
+
+private:
+    bool dropped_ = false;
+};
+
+enum class Notes { SymlinkLoop, Unreadable, RemovedBeforeOpen, FifoBeforeOpen };
+enum class Store { Binary, Folder, Unreadable, ReadOnlyFolder };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Notes)
+Q_DECLARE_METATYPE(Store)
+
+class NotesDialogFaults : public QObject {
+    Q_OBJECT
+private:
+    test::RunFixture* run = nullptr;
+    ScopedScriptedQueries* queries = nullptr;
+    QTemporaryDir* home = nullptr;
+    QTemporaryDir* program = nullptr;
+
+    QString notesPath() const { return program->filePath("TIPOFDAY.TXT"); }
+    QString storeFolder() const { return home->filePath("Velmora"); }
+    QString storeFile() const { return home->filePath("Velmora/Velmora.conf"); }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() {
+        run = new test::RunFixture;
+        queries = new ScopedScriptedQueries;
+        home = new QTemporaryDir;
+        program = new QTemporaryDir;
+        QVERIFY(home->isValid() && program->isValid());
+        // Reachable by the unprivileged user too.
+        QFile::setPermissions(home->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(program->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner | QFile::ReadOther |
+                                                   QFile::ExeOther);
+        QSettings::setPath(TipSettings::format(), QSettings::UserScope, home->path());
+        RunTime::setProgramFolder(program->path());
+    }
+    void cleanup() {
+        beforeOpen = nullptr;
+        QFile::setPermissions(storeFolder(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        delete run;
+        delete queries;
+        delete program;
+        delete home;
+    }
+
+    // The notes file fails after the program looked for it, or cannot be looked up at all:
+    // the dialog opens with its failure text and pages on.
+    void notesFileFault_data() {
+        QTest::addColumn<Notes>("fault");
+        QTest::newRow("symlink loop") << Notes::SymlinkLoop;
+        QTest::newRow("unreadable") << Notes::Unreadable;
+        QTest::newRow("removed between lookup and open") << Notes::RemovedBeforeOpen;
+        QTest::newRow("FIFO put in its place before the open") << Notes::FifoBeforeOpen;
+    }
+    void notesFileFault() {
+        QFETCH(Notes, fault);
+        QVERIFY(put(notesPath(), readFixture("three.txt")));
+        std::optional<Unprivileged> user;
+        switch (fault) {
+        case Notes::SymlinkLoop:
+            QVERIFY(QFile::remove(notesPath()));
+            QVERIFY(QFile::link(program->filePath("loop"), notesPath()));
+            QVERIFY(QFile::link(notesPath(), program->filePath("loop")));
+            break;
+        case Notes::Unreadable:
+            QVERIFY(QFile::setPermissions(notesPath(), QFile::WriteOwner));
+            user.emplace();
+            if (!user->bound())
+                QSKIP("no unprivileged identity to take");
+            break;
+        case Notes::RemovedBeforeOpen:
+            openSuffix = "/TIPOFDAY.TXT";
+            beforeOpen = [](const char* path) { QCOMPARE(::unlink(path), 0); };
+            break;
+        case Notes::FifoBeforeOpen:
+            openSuffix = "/TIPOFDAY.TXT";
+            beforeOpen = [](const char* path) {
+                QCOMPARE(::unlink(path), 0);
+                QCOMPARE(::mkfifo(path, 0600), 0);
+            };
+            break;
+        }
+
+        frmTip& tip = form<frmTip>();
+        tip.Show();
+        user.reset();
+        QVERIFY(!beforeOpen); // the open came after the lookup
+        QVERIFY(tip.isLoaded());
+        QVERIFY(tip.window()->isVisible());
+        QCOMPARE(tip.lblTipText->caption(), FailureText);
+        QCOMPARE(tip.TipList.count(), 0);
+        QVERIFY(!tip.cmdOK->isEnabled());
+        tip.cmdNextTip->click();
+        QVERIFY(tip.cmdOK->isEnabled());
+        QCOMPARE(tip.lblTipText->caption(), FailureText);
+        tip.cmdOK->click();
+        QVERIFY(!tip.isLoaded());
+        QVERIFY(form<VelmoraForm>().isLoaded());
+        QCOMPARE(run->quitCalls, 0);
+        QVERIFY(run->messages.boxes.isEmpty());
+    }
+
+    // A settings store that cannot be read or written: the dialog opens as with nothing stored,
+    // and its store step leaves the store byte for byte as it was.
+    void settingsStoreFault_data() {
+        QTest::addColumn<Store>("fault");
+        QTest::newRow("corrupt") << Store::Binary;
+        QTest::newRow("a folder") << Store::Folder;
+        QTest::newRow("unreadable") << Store::Unreadable;
+        QTest::newRow("on a read-only folder") << Store::ReadOnlyFolder;
+    }
+    void settingsStoreFault() {
+        QFETCH(Store, fault);
+        QVERIFY(put(notesPath(), readFixture("three.txt")));
+        QByteArray before;
+        switch (fault) {
+        case Store::Binary:
+            before = readFixture("settings-binary.conf");
+            QVERIFY(put(storeFile(), before));
+            break;
+        case Store::Folder:
+            QVERIFY(QDir().mkpath(storeFile()));
+            break;
+        case Store::Unreadable:
+            before = "[Options]\nShow Tips at Startup=0\n";
+            QVERIFY(put(storeFile(), before));
+            QVERIFY(QFile::setPermissions(storeFile(), QFile::WriteOwner));
+            break;
+        case Store::ReadOnlyFolder:
+            before = "[Options]\nShow Tips at Startup=1\n";
+            QVERIFY(put(storeFile(), before));
+            QVERIFY(QFile::setPermissions(storeFile(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+            QVERIFY(QFile::setPermissions(storeFolder(), QFile::ReadOwner | QFile::ExeOwner |
+                                                             QFile::ReadOther | QFile::ExeOther));
+            break;
+        }
+        QFile::setPermissions(storeFolder(), QFile::permissions(storeFolder()) | QFile::ReadOther |
+                                                 QFile::ExeOther);
+        if (fault == Store::ReadOnlyFolder || fault == Store::Unreadable)
+            QFile::setPermissions(storeFolder(),
+                                  QFile::permissions(storeFolder()) & ~QFile::WriteOwner);
+        {
+            Unprivileged user;
+            if ((fault == Store::Unreadable || fault == Store::ReadOnlyFolder) && !user.bound())
+                QSKIP("no unprivileged identity to take");
+            frmTip& tip = form<frmTip>();
+            tip.Show();
+            QVERIFY(tip.isLoaded());
+            QVERIFY(tip.window()->isVisible());
+            QCOMPARE(tip.lblTipText->caption(), QString("One"));
+            // The store step of the box's value, as a change of the box makes it.
+            tip.chkLoadTipsAtStartup->setChecked(false);
+            tip.chkLoadTipsAtStartup->setChecked(true);
+            tip.chkLoadTipsAtStartup->setChecked(false);
+            QCOMPARE(TipSettings::showsTips(TipSettings::read()), true);
+            tip.cmdNextTip->click();
+            tip.window()->close();
+            QVERIFY(form<VelmoraForm>().isLoaded());
+        }
+        QCOMPARE(run->quitCalls, 0);
+        QVERIFY(run->messages.boxes.isEmpty());
+        if (fault == Store::Folder) {
+            QVERIFY(QFileInfo(storeFile()).isDir());
+        } else {
+            QFile::setPermissions(storeFile(), QFile::ReadOwner | QFile::WriteOwner);
+            QCOMPARE(contents(storeFile()), before);
+            QCOMPARE(QDir(storeFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                     QStringList{"Velmora.conf"});
+        }
+    }
+};
+
+QTEST_MAIN(NotesDialogFaults)
+#include "tst_notesdialogfaults.moc"
