@@ -9,7 +9,7 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OF
 cmake --build build/bench
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 for bench in build/bench/benchmarks/bench_*; do
-    [ -x "$bench" ] || continue
+    [ -f "$bench" ] && [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
     "$bench" --benchmark_counters_tabular=true
 done

@@ -10,6 +10,7 @@ are the ones a screen reader hears. Run inside `dbus-run-session`.
 usage: e2e.py PROGRAM OUTPUT_DIR [x11|wayland]
 VELMORA_E2E_TRACE_AFTER=SECONDS prints where the run stands and stops it after that long.
 """
+import atexit
 import os
 import signal
 import subprocess
@@ -40,6 +41,11 @@ def shutdown():
                 child.wait(5)
             except subprocess.TimeoutExpired:
                 child.kill()
+
+
+atexit.register(lambda: shutdown())
+# A run stopped from outside (a time limit) still takes its display servers with it.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
 
 def wait_for(what, predicate, timeout):
@@ -213,6 +219,9 @@ if not WAYLAND:
     # A splash window has no title bar and no place in the task bar.
     if "_NET_WM_WINDOW_TYPE_SPLASH" not in splash_props:
         fail("the splash is not a splash window: " + splash_props)
+    # The window manager gives it no frame, so no title bar.
+    if "_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0" not in splash_props:
+        fail("the splash has a frame: " + splash_props)
 screenshot("1-splash")
 print("splash shown")
 
