@@ -65,6 +65,28 @@ std::int32_t capability(::HDC dc, std::int32_t index) {
     return numColorsFrom(reported, ::GetDeviceCaps(dc, BITSPIXEL), ::GetDeviceCaps(dc, PLANES));
 }
 
+// Calls a name query (GetUserNameA, GetComputerNameA) whose size goes in and comes back as
+// the DWORD it is to the system, bit for bit.
+template <typename Query> BOOL sizedNameQuery(Query query, char* buffer, std::int32_t* size) {
+    if (size == nullptr)
+        return 0;
+    DWORD count = static_cast<DWORD>(*size);
+    const BOOL result = query(buffer, &count);
+    *size = static_cast<std::int32_t>(count);
+    return result;
+}
+
+// The fields the program's version record shares with the system's, copied either way.
+template <typename From, typename To> void copyVersionFields(const From& from, To& to) {
+    static_assert(sizeof from.szCSDVersion == sizeof to.szCSDVersion);
+    to.dwOSVersionInfoSize = from.dwOSVersionInfoSize;
+    to.dwMajorVersion = from.dwMajorVersion;
+    to.dwMinorVersion = from.dwMinorVersion;
+    to.dwBuildNumber = from.dwBuildNumber;
+    to.dwPlatformId = from.dwPlatformId;
+    std::memcpy(to.szCSDVersion, from.szCSDVersion, sizeof to.szCSDVersion);
+}
+
 } // namespace
 
 std::int32_t numColorsFrom(std::int32_t reported, std::int32_t bitsPerPixel, std::int32_t planes) {
@@ -95,13 +117,7 @@ std::string folderOfModulePath(const std::string& path) {
 }
 
 BOOL Win32SystemQueries::GetUserNameA(char* buffer, std::int32_t* size) {
-    if (size == nullptr)
-        return 0;
-    // The size value travels as the DWORD it is to the system, bit for bit.
-    DWORD count = static_cast<DWORD>(*size);
-    const BOOL result = ::GetUserNameA(buffer, &count);
-    *size = static_cast<std::int32_t>(count);
-    return result;
+    return sizedNameQuery(::GetUserNameA, buffer, size);
 }
 
 void Win32SystemQueries::GlobalMemoryStatus(MEMORYSTATUS* status) {
@@ -158,20 +174,10 @@ BOOL Win32SystemQueries::GetVersionExA(OSVERSIONINFOA* info) {
     if (info == nullptr || info->dwOSVersionInfoSize > sizeof(::OSVERSIONINFOA))
         return 0;
     ::OSVERSIONINFOA record{};
-    record.dwOSVersionInfoSize = info->dwOSVersionInfoSize;
-    record.dwMajorVersion = info->dwMajorVersion;
-    record.dwMinorVersion = info->dwMinorVersion;
-    record.dwBuildNumber = info->dwBuildNumber;
-    record.dwPlatformId = info->dwPlatformId;
-    std::memcpy(record.szCSDVersion, info->szCSDVersion, sizeof record.szCSDVersion);
+    copyVersionFields(*info, record);
     const BOOL result = ::GetVersionExA(&record);
     // Whatever the call left in the record is what the caller reads.
-    info->dwOSVersionInfoSize = record.dwOSVersionInfoSize;
-    info->dwMajorVersion = record.dwMajorVersion;
-    info->dwMinorVersion = record.dwMinorVersion;
-    info->dwBuildNumber = record.dwBuildNumber;
-    info->dwPlatformId = record.dwPlatformId;
-    std::memcpy(info->szCSDVersion, record.szCSDVersion, sizeof info->szCSDVersion);
+    copyVersionFields(record, *info);
     return result;
 }
 
@@ -194,12 +200,7 @@ void Win32SystemQueries::GetSystemInfo(SYSTEM_INFO* info) {
 }
 
 BOOL Win32SystemQueries::GetComputerNameA(char* buffer, std::int32_t* size) {
-    if (size == nullptr)
-        return 0;
-    DWORD count = static_cast<DWORD>(*size);
-    const BOOL result = ::GetComputerNameA(buffer, &count);
-    *size = static_cast<std::int32_t>(count);
-    return result;
+    return sizedNameQuery(::GetComputerNameA, buffer, size);
 }
 
 std::uint32_t Win32SystemQueries::GetSystemDirectoryA(char* buffer, std::uint32_t size) {

@@ -1,5 +1,6 @@
 #include "CaptionLabel.h"
 #include "MessageRecorder.h"
+#include "NotesFixture.h"
 #include "ScriptedSystemQueries.h"
 #include "TipSettings.h"
 #include "VelmoraForm.h"
@@ -63,25 +64,6 @@ namespace {
 
 const QString FailureText = QStringLiteral("Tips are either not ready or corrupted.");
 constexpr uid_t Nobody = 65534;
-
-QByteArray readFixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/notes/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-bool put(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // File permissions bind root only through another identity: for its lifetime the process acts
 // as an unprivileged user when it runs as root.
@@ -161,7 +143,7 @@ private slots:
     }
     void notesFileFault() {
         QFETCH(Notes, fault);
-        QVERIFY(put(notesPath(), readFixture("three.txt")));
+        QVERIFY(test::put(notesPath(), test::readFixture("three.txt")));
         std::optional<Unprivileged> user;
         switch (fault) {
         case Notes::SymlinkLoop:
@@ -218,24 +200,24 @@ private slots:
     }
     void settingsStoreFault() {
         QFETCH(Store, fault);
-        QVERIFY(put(notesPath(), readFixture("three.txt")));
+        QVERIFY(test::put(notesPath(), test::readFixture("three.txt")));
         QByteArray before;
         switch (fault) {
         case Store::Binary:
-            before = readFixture("settings-binary.conf");
-            QVERIFY(put(storeFile(), before));
+            before = test::readFixture("settings-binary.conf");
+            QVERIFY(test::put(storeFile(), before));
             break;
         case Store::Folder:
             QVERIFY(QDir().mkpath(storeFile()));
             break;
         case Store::Unreadable:
             before = "[Options]\nShow Tips at Startup=0\n";
-            QVERIFY(put(storeFile(), before));
+            QVERIFY(test::put(storeFile(), before));
             QVERIFY(QFile::setPermissions(storeFile(), QFile::WriteOwner));
             break;
         case Store::ReadOnlyFolder:
             before = "[Options]\nShow Tips at Startup=1\n";
-            QVERIFY(put(storeFile(), before));
+            QVERIFY(test::put(storeFile(), before));
             QVERIFY(QFile::setPermissions(storeFile(),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
             QVERIFY(QFile::setPermissions(storeFolder(), QFile::ReadOwner | QFile::ExeOwner |
@@ -271,7 +253,7 @@ private slots:
             QVERIFY(QFileInfo(storeFile()).isDir());
         } else {
             QFile::setPermissions(storeFile(), QFile::ReadOwner | QFile::WriteOwner);
-            QCOMPARE(contents(storeFile()), before);
+            QCOMPARE(test::contents(storeFile()), before);
             QCOMPARE(QDir(storeFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                      QStringList{"Velmora.conf"});
         }

@@ -1,14 +1,8 @@
-#include "FittingTextBox.h"
 #include "LinuxSystemQueries.h"
-#include "MessageRecorder.h"
-#include "RunTime.h"
-#include "Twips.h"
-#include "VelmoraForm.h"
-#include "VelmoraModule.h"
+#include "StatisticsFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -192,17 +186,6 @@ Texts healthy() {
     };
 }
 
-// The fields SystemInformation writes, in its order.
-const QStringList SystemInformationFields = {"TotalPhysicalMemorytxt",
-                                             "TotalAvailableMemorytxt",
-                                             "TVMtxt",
-                                             "TAVMtxt",
-                                             "ScreenResolutiontxt",
-                                             "Colorstxt",
-                                             "CurrentDrivetxt",
-                                             "TotalDiskSpacetxt",
-                                             "TotalFreeDiskSpacetxt"};
-
 Texts shown(VelmoraForm& f) {
     Texts texts;
     for (FittingTextBox* box : f.window()->findChildren<FittingTextBox*>())
@@ -211,25 +194,13 @@ Texts shown(VelmoraForm& f) {
 }
 
 // One run of the program with the statistics window over the Linux backend on `sources`.
-struct Run {
-    test::RunFixture run;
+struct Run : test::StatisticsWindowRun {
     LinuxSystemQueries queries;
-    explicit Run(FaultySources& sources) : queries(sources) {
-        VelmoraModule::resetVariables();
+    explicit Run(FaultySources& sources)
+        : StatisticsWindowRun(QStringLiteral("/home/bob/velmora")), queries(sources) {
         setSystemQueries(&queries);
-        RunTime::setProgramFolder(QStringLiteral("/home/bob/velmora"));
-        twips::setScreenFacts(twips::ScreenFacts{15360, 11520, 15, 15});
     }
-    ~Run() {
-        twips::setScreenFacts(std::nullopt);
-        setSystemQueries(nullptr);
-        VelmoraModule::resetVariables();
-    }
-    VelmoraForm& window() {
-        VelmoraForm& f = form<VelmoraForm>();
-        f.Show();
-        return f;
-    }
+    ~Run() { setSystemQueries(nullptr); }
     QStringList press() {
         const qsizetype before = run.messages.boxes.size();
         window().showcommand->click();
@@ -323,7 +294,7 @@ private slots:
              {"CurrentDrivetxt", ""},
              {"TotalDiskSpacetxt", ""},
              {"TotalFreeDiskSpacetxt", ""}},
-            {Overflow}, SystemInformationFields);
+            {Overflow}, test::SystemInformationBoxes);
 
         // The control group: without a readable limit, the machine's memory.
         const QString cgroup = "/proc/self/cgroup";

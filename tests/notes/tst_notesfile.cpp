@@ -1,5 +1,6 @@
 #include "NoteList.h"
 #include "NotesFile.h"
+#include "NotesFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,13 +12,6 @@
 using namespace velmora;
 
 namespace {
-
-QByteArray readFixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/notes/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
 
 QString text(const char* bytes) {
     return QString::fromUtf8(bytes);
@@ -124,7 +118,7 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(QStringList, notes);
         NoteList list;
-        list.appendText(NotesFile::decode(readFixture(fixture)));
+        list.appendText(NotesFile::decode(test::readFixture(fixture)));
         QCOMPARE(list.toStringList(), notes);
         QCOMPARE(list.count(), notes.size());
     }
@@ -132,7 +126,7 @@ private slots:
     void invalidBytesBecomeReplacementCharacters() {
         // The decoder's answer for the invalid fixture, spelled out.
         NoteList list;
-        list.appendText(NotesFile::decode(readFixture("invalid.txt")));
+        list.appendText(NotesFile::decode(test::readFixture("invalid.txt")));
         QCOMPARE(list.count(), 4);
         QCOMPARE(list.item(1), text("caf\xef\xbf\xbd"));
         QVERIFY(list.item(2).size() >= 1);

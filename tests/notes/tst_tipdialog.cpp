@@ -1,5 +1,6 @@
 #include "CaptionLabel.h"
 #include "MessageRecorder.h"
+#include "NotesFixture.h"
 #include "ScriptedSystemQueries.h"
 #include "TipSettings.h"
 #include "VelmoraForm.h"
@@ -27,20 +28,6 @@ const QString FailureText = QStringLiteral("Tips are either not ready or corrupt
 
 // What stands at TIPOFDAY.TXT in the program's folder.
 enum class Notes { Fixture, Missing, Folder, Fifo, Device };
-
-QByteArray readFixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/notes/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-bool put(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 // Counts how often a window titled "Read Me" is displayed.
 class ShowWatcher : public QObject {
@@ -120,7 +107,7 @@ private:
     void placeNotes(Notes kind, const QString& fixture) {
         switch (kind) {
         case Notes::Fixture:
-            QVERIFY(put(notesPath(), readFixture(fixture)));
+            QVERIFY(test::put(notesPath(), test::readFixture(fixture)));
             break;
         case Notes::Missing:
             break;
@@ -150,7 +137,7 @@ private:
     }
 
     void storeSetting(const QByteArray& iniLine) {
-        QVERIFY(put(storeFile(), "[Options]\n" + iniLine + "\n"));
+        QVERIFY(test::put(storeFile(), "[Options]\n" + iniLine + "\n"));
     }
 
     static bool finishUsable(const frmTip& tip) {
@@ -258,7 +245,7 @@ private slots:
         tip.cmdNextTip->click();
         const QString path = name.isEmpty() ? QString() : program->filePath(name);
         if (kind == Notes::Fixture)
-            QVERIFY(put(path, readFixture("single.txt")));
+            QVERIFY(test::put(path, test::readFixture("single.txt")));
         else if (kind == Notes::Folder)
             QVERIFY(QDir().mkdir(path));
         else if (kind == Notes::Fifo)

@@ -1,3 +1,4 @@
+#include "NotesFixture.h"
 #include "TipSettings.h"
 
 #include <QDir>
@@ -12,25 +13,6 @@
 using namespace velmora;
 
 namespace {
-
-QByteArray readFixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/notes/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool put(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 // Files may grow to a few bytes only while it lives, as on a full disk.
 class FileSizeLimit {
@@ -116,10 +98,10 @@ private slots:
     }
 
     void readingLeavesAStoreAsItIs() {
-        const QByteArray before = readFixture("settings-quoted.conf");
-        QVERIFY(put(storeFile(), before));
+        const QByteArray before = test::readFixture("settings-quoted.conf");
+        QVERIFY(test::put(storeFile(), before));
         QCOMPARE(TipSettings::read(), QString(" 0 "));
-        QCOMPARE(contents(storeFile()), before);
+        QCOMPARE(test::contents(storeFile()), before);
     }
 
     void readsWhatIsStored_data() {
@@ -138,7 +120,7 @@ private slots:
     void readsWhatIsStored() {
         QFETCH(QString, fixture);
         QFETCH(QString, read);
-        QVERIFY(put(storeFile(), readFixture(fixture)));
+        QVERIFY(test::put(storeFile(), test::readFixture(fixture)));
         QCOMPARE(TipSettings::read(), read);
     }
 
@@ -150,11 +132,11 @@ private slots:
 
         QVERIFY(TipSettings::write("1"));
         QCOMPARE(TipSettings::read(), QString("1"));
-        QVERIFY(contents(storeFile()).contains("[Options]"));
+        QVERIFY(test::contents(storeFile()).contains("[Options]"));
     }
 
     void writeKeepsOtherEntries() {
-        QVERIFY(put(storeFile(), readFixture("settings-quoted.conf")));
+        QVERIFY(test::put(storeFile(), test::readFixture("settings-quoted.conf")));
         QVERIFY(TipSettings::write("1"));
         const QSettings independent(storeFile(), QSettings::IniFormat);
         QCOMPARE(independent.value("Other/Keep").toString(), QString("this"));
@@ -170,11 +152,11 @@ private slots:
 
     void damagedStoreIsLeftAlone() {
         QFETCH(QString, fixture);
-        const QByteArray before = readFixture(fixture);
-        QVERIFY(put(storeFile(), before));
+        const QByteArray before = test::readFixture(fixture);
+        QVERIFY(test::put(storeFile(), before));
         const QString stored = TipSettings::read();
         QVERIFY(!TipSettings::write("1"));
-        QCOMPARE(contents(storeFile()), before);
+        QCOMPARE(test::contents(storeFile()), before);
         QCOMPARE(TipSettings::read(), stored);
     }
 
@@ -189,22 +171,22 @@ private slots:
     void storeFolderCannotBeMade() {
         // A file stands where the store's folder would go.
         const QString blocker = home->filePath("Velmora");
-        QVERIFY(put(blocker, "not a folder"));
+        QVERIFY(test::put(blocker, "not a folder"));
         QCOMPARE(TipSettings::read(), QString("1"));
         QVERIFY(!TipSettings::write("0"));
-        QCOMPARE(contents(blocker), QByteArray("not a folder"));
+        QCOMPARE(test::contents(blocker), QByteArray("not a folder"));
         QCOMPARE(TipSettings::read(), QString("1"));
     }
 
     void failedWriteKeepsStoredValue() {
-        const QByteArray before = readFixture("settings-zero.conf");
-        QVERIFY(put(storeFile(), before));
+        const QByteArray before = test::readFixture("settings-zero.conf");
+        QVERIFY(test::put(storeFile(), before));
         {
             // Room for a copy of the store, not for the store as QSettings writes it.
             const FileSizeLimit full(static_cast<rlim_t>(before.size()) + 1);
             QVERIFY(!TipSettings::write("1"));
         }
-        QCOMPARE(contents(storeFile()), before);
+        QCOMPARE(test::contents(storeFile()), before);
         QCOMPARE(TipSettings::read(), QString("0"));
         QCOMPARE(QSettings(storeFile(), QSettings::IniFormat).value("Options/Show Tips at Startup"),
                  QVariant("0"));
@@ -218,23 +200,23 @@ private slots:
     void unreadableStoreIsLeftAlone() {
         if (::geteuid() == 0)
             QSKIP("file permissions do not bind root");
-        QVERIFY(put(storeFile(), readFixture("settings-zero.conf")));
+        QVERIFY(test::put(storeFile(), test::readFixture("settings-zero.conf")));
         QVERIFY(QFile::setPermissions(storeFile(), QFileDevice::WriteOwner));
         QCOMPARE(TipSettings::read(), QString("1"));
         QVERIFY(!TipSettings::write("1"));
         QVERIFY(
             QFile::setPermissions(storeFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(contents(storeFile()), readFixture("settings-zero.conf"));
+        QCOMPARE(test::contents(storeFile()), test::readFixture("settings-zero.conf"));
     }
 
     void readOnlyFolder() {
         if (::geteuid() == 0)
             QSKIP("file permissions do not bind root");
-        QVERIFY(put(storeFile(), readFixture("settings-zero.conf")));
+        QVERIFY(test::put(storeFile(), test::readFixture("settings-zero.conf")));
         const QString folder = QFileInfo(storeFile()).path();
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QVERIFY(!TipSettings::write("1"));
-        QCOMPARE(contents(storeFile()), readFixture("settings-zero.conf"));
+        QCOMPARE(test::contents(storeFile()), test::readFixture("settings-zero.conf"));
         QCOMPARE(TipSettings::read(), QString("0"));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ExeOwner));

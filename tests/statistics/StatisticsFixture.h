@@ -8,8 +8,11 @@
 #include "VelmoraForm.h"
 #include "VelmoraModule.h"
 
+#include <QObject>
 #include <QPushButton>
+#include <QStringList>
 #include <cstring>
+#include <memory>
 
 namespace velmora::test {
 
@@ -22,10 +25,50 @@ inline bool writeWithNul(const std::string& text, char* buffer, std::int64_t cap
     return true;
 }
 
+// The text boxes SystemInformation writes, in its order.
+inline const QStringList SystemInformationBoxes = {"TotalPhysicalMemorytxt",
+                                                   "TotalAvailableMemorytxt",
+                                                   "TVMtxt",
+                                                   "TAVMtxt",
+                                                   "ScreenResolutiontxt",
+                                                   "Colorstxt",
+                                                   "CurrentDrivetxt",
+                                                   "TotalDiskSpacetxt",
+                                                   "TotalFreeDiskSpacetxt"};
+
+// The text boxes in the order a first press writes them.
+inline const QStringList WriteOrder =
+    QStringList{"usrtxt"} + SystemInformationBoxes +
+    QStringList{"Versiontxt",   "BuildNumbertxt", "ServicePacktxt", "OperatingSystemtxt",
+                "Processortxt", "KTtxt",          "SysColtxt"};
+
+// A new run of the program whose statistics window is shown on a 1024 x 768 screen at 15
+// twips per pixel, from `programFolder`; the system queries are the owner's to install.
+struct StatisticsWindowRun {
+    RunFixture run;
+
+    explicit StatisticsWindowRun(const QString& programFolder) {
+        VelmoraModule::resetVariables();
+        RunTime::setProgramFolder(programFolder);
+        twips::setScreenFacts(twips::ScreenFacts{15360, 11520, 15, 15});
+    }
+    ~StatisticsWindowRun() {
+        twips::setScreenFacts(std::nullopt);
+        VelmoraModule::resetVariables();
+    }
+    StatisticsWindowRun(const StatisticsWindowRun&) = delete;
+    StatisticsWindowRun& operator=(const StatisticsWindowRun&) = delete;
+
+    VelmoraForm& window() {
+        VelmoraForm& f = form<VelmoraForm>();
+        f.Show();
+        return f;
+    }
+};
+
 // A new run with the statistics window loaded and a scripted machine behind it: a Windows
 // folder on drive C, a 1024 x 768 screen at 15 twips per pixel and answers for every query.
-struct StatisticsRun {
-    RunFixture run;
+struct StatisticsRun : StatisticsWindowRun {
     ScopedScriptedQueries queries;
 
     std::string computerName = "MYPC";
@@ -41,10 +84,7 @@ struct StatisticsRun {
     std::uint32_t sysColor = 0x00C8C8C8;
     std::int32_t colours = 256;
 
-    StatisticsRun() {
-        VelmoraModule::resetVariables();
-        RunTime::setProgramFolder(QStringLiteral("C:\\TOOLS\\VELMORA"));
-        twips::setScreenFacts(twips::ScreenFacts{15360, 11520, 15, 15});
+    StatisticsRun() : StatisticsWindowRun(QStringLiteral("C:\\TOOLS\\VELMORA")) {
         queries.setUserName("alice");
 
         memory.dwTotalPhys = 134217728;
@@ -91,20 +131,19 @@ struct StatisticsRun {
         queries.getKeyboardType = [this](std::int32_t) { return functionKeys; };
         queries.getSysColor = [this](std::int32_t) { return sysColor; };
     }
-    ~StatisticsRun() {
-        twips::setScreenFacts(std::nullopt);
-        VelmoraModule::resetVariables();
-    }
-    StatisticsRun(const StatisticsRun&) = delete;
-    StatisticsRun& operator=(const StatisticsRun&) = delete;
-
-    VelmoraForm& window() {
-        VelmoraForm& f = form<VelmoraForm>();
-        f.Show();
-        return f;
-    }
     // One press of the command button, as the user makes it.
     void press() { window().showcommand->click(); }
+};
+
+// The base of the statistics tests: each test function gets a StatisticsRun of its own in `r`.
+class StatisticsTest : public QObject {
+    Q_OBJECT
+protected:
+    std::unique_ptr<StatisticsRun> r;
+
+private slots:
+    void init() { r = std::make_unique<StatisticsRun>(); }
+    void cleanup() { r.reset(); }
 };
 
 } // namespace velmora::test

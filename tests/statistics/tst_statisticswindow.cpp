@@ -3,35 +3,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QTest>
-#include <memory>
 
 using namespace velmora;
-using test::StatisticsRun;
 
 namespace {
 
-// The text boxes in the order a first press writes them.
-const QStringList writeOrder = {"usrtxt",
-                                "TotalPhysicalMemorytxt",
-                                "TotalAvailableMemorytxt",
-                                "TVMtxt",
-                                "TAVMtxt",
-                                "ScreenResolutiontxt",
-                                "Colorstxt",
-                                "CurrentDrivetxt",
-                                "TotalDiskSpacetxt",
-                                "TotalFreeDiskSpacetxt",
-                                "Versiontxt",
-                                "BuildNumbertxt",
-                                "ServicePacktxt",
-                                "OperatingSystemtxt",
-                                "Processortxt",
-                                "KTtxt",
-                                "SysColtxt"};
-
 QList<FittingTextBox*> boxes(VelmoraForm& f) {
     QList<FittingTextBox*> all;
-    for (const QString& name : writeOrder)
+    for (const QString& name : test::WriteOrder)
         all.append(f.window()->findChild<FittingTextBox*>(name));
     return all;
 }
@@ -58,15 +37,9 @@ protected:
 
 } // namespace
 
-class StatisticsWindow : public QObject {
+class StatisticsWindow : public test::StatisticsTest {
     Q_OBJECT
-private:
-    std::unique_ptr<StatisticsRun> r;
-
 private slots:
-    void init() { r = std::make_unique<StatisticsRun>(); }
-    void cleanup() { r.reset(); }
-
     void firstDisplayIsEmptyAndReadsShowStatistics() {
         FirstShowWatcher watcher;
         qApp->installEventFilter(&watcher);
@@ -256,7 +229,7 @@ private slots:
         QCOMPARE(r->run.messages.boxes[1].style, vbInformation);
         const QStringList empty(QList<QString>(17, QString()));
         QCOMPARE(textsWhileBoxUp, QList<QStringList>({empty, empty}));
-        QCOMPARE(written, writeOrder);
+        QCOMPARE(written, test::WriteOrder);
         QCOMPARE(captionAtLastQuery, QString("Show Statistics"));
         QCOMPARE(f.showcommand->text(), QString("Refresh"));
         const std::vector<std::string> calls = {

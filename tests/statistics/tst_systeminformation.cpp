@@ -22,11 +22,9 @@ QString describe(int error) {
 }
 } // namespace
 
-class SystemInformationReadings : public QObject {
+class SystemInformationReadings : public test::StatisticsTest {
     Q_OBJECT
 private:
-    std::unique_ptr<StatisticsRun> r;
-
     QStringList rows1to7(VelmoraForm& f) {
         return {f.TotalPhysicalMemorytxt->text(),
                 f.TotalAvailableMemorytxt->text(),
@@ -38,9 +36,6 @@ private:
     }
 
 private slots:
-    void init() { r = std::make_unique<StatisticsRun>(); }
-    void cleanup() { r.reset(); }
-
     void memoryFields_data() {
         QTest::addColumn<quint64>("value");
         QTest::addColumn<QString>("fourDigits");  // total physical and total virtual

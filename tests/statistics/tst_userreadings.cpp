@@ -2,10 +2,8 @@
 
 #include <QTest>
 #include <algorithm>
-#include <memory>
 
 using namespace velmora;
-using test::StatisticsRun;
 
 namespace {
 
@@ -24,15 +22,9 @@ int count(const std::vector<std::string>& calls, const std::string& name) {
 
 } // namespace
 
-class UserReadings : public QObject {
+class UserReadings : public test::StatisticsTest {
     Q_OBJECT
-private:
-    std::unique_ptr<StatisticsRun> r;
-
 private slots:
-    void init() { r = std::make_unique<StatisticsRun>(); }
-    void cleanup() { r.reset(); }
-
     void computerName_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("succeeds");

@@ -1,20 +1,12 @@
 #include "StatisticsFixture.h"
 
 #include <QTest>
-#include <memory>
 
 using namespace velmora;
-using test::StatisticsRun;
 
-class VersionInformationReadings : public QObject {
+class VersionInformationReadings : public test::StatisticsTest {
     Q_OBJECT
-private:
-    std::unique_ptr<StatisticsRun> r;
-
 private slots:
-    void init() { r = std::make_unique<StatisticsRun>(); }
-    void cleanup() { r.reset(); }
-
     void readings_data() {
         QTest::addColumn<uint>("platform");
         QTest::addColumn<uint>("major");
