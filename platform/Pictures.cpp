@@ -12,7 +12,6 @@ const QRgb Palette[16] = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF00
                           0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
                           0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
 enum {
-    Black = 0,
     Teal = 6,
     Silver = 7,
     Grey = 8,
@@ -45,7 +44,6 @@ void drawMonitor(QPainter& p, int side) {
     box(4, 14, 8, 1, Grey);
     box(1, 1, 14, 0.5, White);
     box(13, 2, 1, 1, Teal);
-    Q_UNUSED(Black)
 }
 
 QPixmap drawn(int side) {
