@@ -6,12 +6,12 @@ namespace {
 SystemQueries* installed = nullptr;
 }
 
-SystemQueries& sys() {
-    return installed ? *installed : nativeSystemQueries();
-}
-
 void setSystemQueries(SystemQueries* queries) {
     installed = queries;
+}
+
+SystemQueries* installedSystemQueries() {
+    return installed;
 }
 
 } // namespace velmora

@@ -110,12 +110,14 @@ public:
     virtual Drive DriveOf(const std::string& folder) = 0;
 };
 
-// The backend the program's readings go through.
+// The backend the program's readings go through: the one a test installed, else the one the
+// program was built with. Defined by the backends (platform/linux, platform/win32), so that
+// this core depends on none of them.
 SystemQueries& sys();
 // Makes `queries` the backend (tests install a scripted one); nullptr goes back to the
 // backend the program was built with.
 void setSystemQueries(SystemQueries* queries);
-// The backend the program was built with; defined by platform/linux or platform/win32.
-SystemQueries& nativeSystemQueries();
+// The backend installed by setSystemQueries, or nullptr.
+SystemQueries* installedSystemQueries();
 
 } // namespace velmora

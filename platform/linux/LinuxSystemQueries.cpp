@@ -11,9 +11,10 @@
 
 namespace velmora {
 
-SystemQueries& nativeSystemQueries() {
-    static linux_backend::LinuxSystemQueries queries;
-    return queries;
+SystemQueries& sys() {
+    static linux_backend::LinuxSystemQueries native;
+    SystemQueries* installed = installedSystemQueries();
+    return installed != nullptr ? *installed : native;
 }
 
 namespace linux_backend {

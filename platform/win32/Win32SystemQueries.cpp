@@ -21,9 +21,10 @@ static_assert(sizeof(DWORD) == sizeof(std::int32_t));
 
 namespace velmora {
 
-SystemQueries& nativeSystemQueries() {
-    static win32_backend::Win32SystemQueries queries;
-    return queries;
+SystemQueries& sys() {
+    static win32_backend::Win32SystemQueries native;
+    SystemQueries* installed = installedSystemQueries();
+    return installed != nullptr ? *installed : native;
 }
 
 std::string nativeProgramFolder() {

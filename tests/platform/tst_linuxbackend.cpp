@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(info.dwBuildNumber, numbers.value(2).toUInt());
 
         QString pretty;
-        for (const QString& path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
             if (!QFile::exists(path))
                 continue;
             const auto match = QRegularExpression("^PRETTY_NAME=\"?([^\"\\n]*)\"?$",

@@ -416,8 +416,8 @@ TEST_P(Disk, CountersOfTheDriveAgreeWithTheExtendedQuery) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, Disk, testing::Values("program_folder", "system_directory"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const testing::TestParamInfo<const char*>& folder) {
+                             return std::string(folder.param);
                          });
 
 TEST(DiskFailure, NoSuchDriveLeavesTheCounters) {
