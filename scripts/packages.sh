@@ -1,5 +1,5 @@
-# Installs the Debian packages named as arguments that are not installed yet, as root or
-# through sudo. Sourced by the other scripts; safe to run again.
+# What the scripts share: installing the Debian packages they need, and the release build.
+# Sourced by the other scripts; safe to run again.
 
 # Whether apt still has to learn the i386 architecture (the cross build's wine32).
 needs_i386() {
@@ -33,11 +33,19 @@ install_packages() {
     "${root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The optimised build of the program and everything it installs, in build/release.
+build_release() {
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    cmake --build build/release
+}
+
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev)
+# Making the Debian package (dpkg-shlibdeps reads the program's libraries with file).
+PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests use besides the build: install checks, the Debian package and GoogleTest's
 # sources (the programs of the pieces free of Qt).
-TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev
-    xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core python3-pyatspi python3-xlib
+TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream clang
+    libclang-rt-14-dev xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core python3-pyatspi python3-xlib
     weston qt6-wayland googletest)
 # The benchmark suite, which the test command builds too.
 BENCH_PACKAGES=(libbenchmark-dev)

@@ -8,8 +8,10 @@ install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[
     "${CROSS_PACKAGES[@]}"
 strict=(-DVELMORA_WARNINGS_AS_ERRORS=ON)
 
+# The program as the run command builds it: the install test installs and packages this one.
+build_release
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-    -DVELMORA_BENCHMARKS=ON "${strict[@]}"
+    -DVELMORA_BENCHMARKS=ON -DVELMORA_INSTALL_TEST_BUILD="$PWD/build/release" "${strict[@]}"
 cmake --build build/tests
 ctest --test-dir build/tests --output-on-failure -j "$(nproc)"
 

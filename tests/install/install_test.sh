@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the built program into a scratch root, checks the layout a Linux user expects,
-# validates the desktop entry and metainfo, starts the installed link, and checks that the
-# Debian package holds the same files.
+# Installs a built tree into a scratch root, checks the layout a Linux user expects,
+# validates the desktop entry, metainfo and manual page, starts the installed link, and checks
+# that the Debian package holds the same files and that lintian finds nothing to warn of.
 set -euo pipefail
 build=$1
 scratch=$(mktemp -d)
@@ -16,8 +16,11 @@ expected_files="bin/velmora
 lib/velmora/TIPOFDAY.TXT
 lib/velmora/velmora
 share/applications/org.velmora.Velmora.desktop
+share/doc/velmora/changelog.gz
+share/doc/velmora/copyright
 share/icons/hicolor/32x32/apps/org.velmora.Velmora.png
 share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg
+share/man/man1/velmora.1.gz
 share/metainfo/org.velmora.Velmora.metainfo.xml"
 actual_files=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 [ "$actual_files" = "$expected_files" ] || fail "installed files differ:
@@ -31,6 +34,8 @@ desktop-file-validate "$prefix/share/applications/org.velmora.Velmora.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" >/dev/null
 file "$prefix/share/icons/hicolor/32x32/apps/org.velmora.Velmora.png" | grep -q '32 x 32' ||
     fail "the PNG icon is not 32 x 32"
+man_warnings=$(man --warnings -l "$prefix/share/man/man1/velmora.1.gz" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "the manual page has faults: $man_warnings"
 
 # Started through the link without a display, the program says so and fails cleanly.
 set +e
@@ -56,4 +61,10 @@ deb_files=$(cd "$scratch/debroot/usr" && find . \( -type f -o -type l \) | sed '
 [ "$deb_files" = "$expected_files" ] || fail "package files differ:
 $deb_files"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets"
+# Clean at error and warning level (lintian warns that it runs as root; that is no finding).
+set +e
+findings=$(lintian --fail-on error,warning "$deb" 2>&1)
+status=$?
+set -e
+[ $status -eq 0 ] || fail "lintian: $(echo "$findings" | grep -v 'running with root privileges')"
 echo "install layout, desktop entry, metainfo, link and package: all good"
