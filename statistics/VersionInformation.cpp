@@ -10,10 +10,6 @@
 
 namespace velmora {
 
-static_assert(PlatformWin32Windows == VER_PLATFORM_WIN32_WINDOWS);
-static_assert(PlatformWin32Nt == VER_PLATFORM_WIN32_NT);
-static_assert(PlatformLinux == VER_PLATFORM_LINUX);
-
 void VelmoraForm::VersionInformation() {
     try {
         OSVERSIONINFOA info{};

@@ -10,8 +10,8 @@ void setSystemQueries(SystemQueries* queries) {
     installed = queries;
 }
 
-SystemQueries* installedSystemQueries() {
-    return installed;
+SystemQueries& installedOr(SystemQueries& native) {
+    return installed != nullptr ? *installed : native;
 }
 
 } // namespace velmora

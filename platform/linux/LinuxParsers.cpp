@@ -259,7 +259,6 @@ std::optional<int> parseCpuFamily(std::string_view text) {
 ClusterCounters clusterCounters(std::uint64_t fragmentSize, std::uint64_t blocks,
                                 std::uint64_t blocksAvailable) {
     constexpr std::uint64_t SectorSize = 512;
-    constexpr std::uint64_t Int32Max = std::numeric_limits<std::int32_t>::max();
     std::uint64_t sectors = fragmentSize / SectorSize;
     if (sectors == 0) {
         // Fragments smaller than a sector: count the filesystem in whole sectors instead.
@@ -269,17 +268,7 @@ ClusterCounters clusterCounters(std::uint64_t fragmentSize, std::uint64_t blocks
                           blocksAvailable % SectorSize * fragmentSize / SectorSize;
         sectors = 1;
     }
-    while ((blocks > Int32Max || blocksAvailable > Int32Max) && sectors <= Int32Max / 2) {
-        sectors *= 2;
-        blocks /= 2;
-        blocksAvailable /= 2;
-    }
-    ClusterCounters counters;
-    counters.sectorsPerCluster = static_cast<std::int32_t>(std::min(sectors, Int32Max));
-    counters.bytesPerSector = static_cast<std::int32_t>(SectorSize);
-    counters.totalClusters = static_cast<std::int32_t>(std::min(blocks, Int32Max));
-    counters.freeClusters = static_cast<std::int32_t>(std::min(blocksAvailable, Int32Max));
-    return counters;
+    return fitClusterCounters(sectors, SectorSize, blocksAvailable, blocks);
 }
 
 } // namespace velmora::linux_backend

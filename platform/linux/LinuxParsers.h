@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClusterCounters.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,14 +58,7 @@ std::optional<std::uint64_t> parseCgroupValue(std::string_view text);
 std::optional<int> parseCpuFamily(std::string_view text);
 
 // The disk query's counters for a filesystem's block counts: 512-byte sectors, sectors per
-// cluster from the fragment size, and while a cluster count exceeds the signed 32-bit range
-// the clusters double in size and the counts halve.
-struct ClusterCounters {
-    std::int32_t sectorsPerCluster = 0;
-    std::int32_t bytesPerSector = 0;
-    std::int32_t freeClusters = 0;
-    std::int32_t totalClusters = 0;
-};
+// cluster from the fragment size, the counts fitted into the signed 32-bit range.
 ClusterCounters clusterCounters(std::uint64_t fragmentSize, std::uint64_t blocks,
                                 std::uint64_t blocksAvailable);
 

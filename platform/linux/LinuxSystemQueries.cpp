@@ -13,8 +13,7 @@ namespace velmora {
 
 SystemQueries& sys() {
     static linux_backend::LinuxSystemQueries native;
-    SystemQueries* installed = installedSystemQueries();
-    return installed != nullptr ? *installed : native;
+    return installedOr(native);
 }
 
 namespace linux_backend {

@@ -222,7 +222,7 @@ private slots:
         QFETCH(quint64, fragment);
         QFETCH(quint64, blocks);
         QFETCH(quint64, available);
-        const ClusterCounters c = clusterCounters(fragment, blocks, available);
+        const auto c = clusterCounters(fragment, blocks, available);
         QTEST(c.sectorsPerCluster, "sectors");
         QTEST(c.totalClusters, "total");
         QTEST(c.freeClusters, "free");
