@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, OperatingSystemNames,
                                          SystemNameRow{"platform_0", 0, 1998, nullptr},
                                          SystemNameRow{"platform_3", 3, 1998, nullptr},
                                          SystemNameRow{"linux", VER_PLATFORM_LINUX, 44, "Linux"},
-                                         SystemNameRow{"linux_build_0", VER_PLATFORM_LINUX, 0, "Linux"}),
+                                         SystemNameRow{"linux_build_0", VER_PLATFORM_LINUX, 0,
+                                                       "Linux"}),
                          rowName<SystemNameRow>);
 
 struct ProcessorRow {
