@@ -86,7 +86,7 @@ private:
 };
 
 enum class Notes { SymlinkLoop, Unreadable, RemovedBeforeOpen, FifoBeforeOpen };
-enum class Store { Binary, Folder, Unreadable, ReadOnlyFolder };
+enum class Store { Binary, Folder, Fifo, Unreadable, ReadOnlyFolder };
 
 } // namespace
 
@@ -119,7 +119,7 @@ private slots:
         QFile::setPermissions(program->path(), QFile::ReadOwner | QFile::WriteOwner |
                                                    QFile::ExeOwner | QFile::ReadOther |
                                                    QFile::ExeOther);
-        QSettings::setPath(TipSettings::format(), QSettings::UserScope, home->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
         RunTime::setProgramFolder(program->path());
     }
     void cleanup() {
@@ -195,6 +195,7 @@ private slots:
         QTest::addColumn<Store>("fault");
         QTest::newRow("corrupt") << Store::Binary;
         QTest::newRow("a folder") << Store::Folder;
+        QTest::newRow("a FIFO") << Store::Fifo;
         QTest::newRow("unreadable") << Store::Unreadable;
         QTest::newRow("on a read-only folder") << Store::ReadOnlyFolder;
     }
@@ -209,6 +210,10 @@ private slots:
             break;
         case Store::Folder:
             QVERIFY(QDir().mkpath(storeFile()));
+            break;
+        case Store::Fifo:
+            QVERIFY(QDir().mkpath(storeFolder()));
+            QCOMPARE(::mkfifo(QFile::encodeName(storeFile()).constData(), 0600), 0);
             break;
         case Store::Unreadable:
             before = "[Options]\nShow Tips at Startup=0\n";
@@ -251,6 +256,10 @@ private slots:
         QVERIFY(run->messages.boxes.isEmpty());
         if (fault == Store::Folder) {
             QVERIFY(QFileInfo(storeFile()).isDir());
+        } else if (fault == Store::Fifo) {
+            struct stat status {};
+            QCOMPARE(::stat(QFile::encodeName(storeFile()).constData(), &status), 0);
+            QVERIFY(S_ISFIFO(status.st_mode));
         } else {
             QFile::setPermissions(storeFile(), QFile::ReadOwner | QFile::WriteOwner);
             QCOMPARE(test::contents(storeFile()), before);

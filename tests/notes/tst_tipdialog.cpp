@@ -154,7 +154,7 @@ private slots:
         home = new QTemporaryDir;
         program = new QTemporaryDir;
         QVERIFY(home->isValid() && program->isValid());
-        QSettings::setPath(TipSettings::format(), QSettings::UserScope, home->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
         RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()));
     }
     void cleanup() {
