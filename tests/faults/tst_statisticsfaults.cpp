@@ -29,7 +29,7 @@ enum class Kind {
 struct Injection {
     QString source; // an absolute path, or a call: "statvfs", "hostName", ...
     Kind kind;
-    QByteArray content;
+    QByteArray content = {};
     // Around the repeated content of a huge source.
     QByteArray before = {};
     QByteArray after = {};
