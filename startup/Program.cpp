@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace velmora {
 
@@ -25,6 +27,11 @@ std::atomic<bool> eventLoopRunning = false;
 QtMessageHandler qtMessages = nullptr;
 
 [[noreturn]] void endWithTheSession() {
+    // The plugins' threads may get here together: the first one says it and ends the process.
+    static std::atomic<bool> ending = false;
+    if (ending.exchange(true))
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
     std::fputs(SessionEndedMessage, stderr);
     // The windows are gone with the display and Qt's globals may be torn down under a live
     // application object: end here, before any further exit handler or static destructor.
@@ -40,9 +47,8 @@ void atExit() {
 // Both plugins say that the connection broke just before they end the process; the program
 // says it in its own one line and ends at once.
 void sessionMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && eventLoopRunning &&
-        (message.startsWith(QLatin1String("The X11 connection broke")) ||
-         message.startsWith(QLatin1String("The Wayland connection broke"))))
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
+                                 message.startsWith(QLatin1String("The Wayland connection broke"))))
         endWithTheSession();
     qtMessages(type, context, message);
 }
