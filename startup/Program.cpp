@@ -6,8 +6,11 @@
 #include "VelmoraModule.h"
 
 #include <QApplication>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace velmora {
 
@@ -15,6 +18,40 @@ namespace {
 
 constexpr const char* NoSessionMessage =
     "velmora: needs a graphical session (no X11 or Wayland display was found)\n";
+constexpr const char* SessionEndedMessage = "velmora: the graphical session ended\n";
+
+// Qt's window-system plugins end the process when the display goes away: xcb with exit(1)
+// from inside the event loop, wayland with _exit(1), past any exit handler. Nothing else ends
+// the process while the loop runs.
+std::atomic<bool> eventLoopRunning = false;
+QtMessageHandler qtMessages = nullptr;
+
+[[noreturn]] void endWithTheSession() {
+    // The plugins' threads may get here together: the first one says it and ends the process.
+    static std::atomic<bool> ending = false;
+    if (ending.exchange(true))
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::fputs(SessionEndedMessage, stderr);
+    // The windows are gone with the display and Qt's globals may be torn down under a live
+    // application object: end here, before any further exit handler or static destructor.
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+void atExit() {
+    if (eventLoopRunning)
+        endWithTheSession();
+}
+
+// Both plugins say that the connection broke just before they end the process; the program
+// says it in its own one line and ends at once.
+void sessionMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
+                                 message.startsWith(QLatin1String("The Wayland connection broke"))))
+        endWithTheSession();
+    qtMessages(type, context, message);
+}
 
 // Qt cannot open its window system (for example a display that does not answer): say so in
 // one line and leave, instead of aborting.
@@ -33,17 +70,23 @@ int runProgram(int argc, char** argv, const std::function<void(QApplication&)>& 
         std::fputs(NoSessionMessage, stderr);
         return 1;
     }
-    const QtMessageHandler previous = qInstallMessageHandler(fatalToOneLine);
+    qtMessages = qInstallMessageHandler(fatalToOneLine);
     QApplication app(argc, argv);
-    qInstallMessageHandler(previous);
+    qInstallMessageHandler(sessionMessages);
     QApplication::setApplicationName(RunTime::title());
     QApplication::setOrganizationName(RunTime::title());
     QApplication::setWindowIcon(appIcon());
     if (beforeStart)
         beforeStart(app);
 
+    static const bool atExitSet = std::atexit(atExit) == 0;
+    Q_UNUSED(atExitSet)
     RunTime::start(&VelmoraModule::Main);
+    eventLoopRunning = true;
     const int status = QApplication::exec();
+    eventLoopRunning = false;
+    qInstallMessageHandler(qtMessages);
+    // The forms and their widgets go while the application object still exists.
     RunTime::releaseForms();
     return status;
 }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -39,25 +40,42 @@ std::optional<std::string> LinuxSources::loginName(uid_t uid) {
 }
 
 std::optional<std::string> LinuxSources::readTextFile(const std::string& path) {
-    // /proc files report no size, so read until the end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return readRegularFile(path, textFileCap(path));
+}
+
+std::size_t LinuxSources::textFileCap(const std::string& path) {
+    constexpr std::size_t MiB = 1u << 20;
+    if (path == "/proc/self/mountinfo" || path == "/proc/cpuinfo")
+        return 16 * MiB;
+    return 4 * MiB;
+}
+
+std::optional<std::string> LinuxSources::readRegularFile(const std::string& path, std::size_t cap) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    // /proc files report no size, so read until the end.
     std::string content;
-    char chunk[4096];
+    char chunk[16384];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
+        if (n < 0)
             return std::nullopt;
-        }
         if (n == 0)
             break;
+        if (static_cast<std::size_t>(n) > cap - content.size())
+            return std::nullopt;
         content.append(chunk, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return content;
 }
 

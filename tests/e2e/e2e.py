@@ -183,6 +183,7 @@ if WAYLAND:
     os.environ["XDG_RUNTIME_DIR"] = runtime_dir
     os.environ.pop("DISPLAY", None)
     os.environ["WAYLAND_DISPLAY"] = start_weston(runtime_dir)
+    compositor = children[-1]
     os.environ["QT_QPA_PLATFORM"] = "wayland"
 else:
     display = start_xvfb()
@@ -206,7 +207,8 @@ if notes and notes[-1] == "":
     notes.pop()
 
 env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-program = subprocess.Popen([PROGRAM], env=env)
+errors = open(os.path.join(home, "stderr"), "w+")
+program = subprocess.Popen([PROGRAM], env=env, stderr=errors)
 children.append(program)
 
 # The splash: no title bar, kept out of the task bar, the licensee line.
@@ -290,9 +292,19 @@ if WAYLAND:
     empty = [f.name for f in descendants(stats) if f.getRoleName() == "text" and not text_of(f)]
     if empty:
         fail("fields left empty under Wayland: %s" % empty)
-    program.terminate()
-    program.wait(10)
-    print("wayland: splash, dialog and statistics window opened, the press filled the fields")
+    # The compositor goes away under the statistics window: the program ends with status 1
+    # and says so in its last line, with no signal.
+    compositor.kill()
+    try:
+        status = program.wait(10)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end when the compositor went away")
+    errors.seek(0)
+    said = errors.read().strip().splitlines()
+    if status != 1 or not said or said[-1] != "velmora: the graphical session ended":
+        fail("without its compositor the program ended with status %d, saying %r" % (status, said))
+    print("wayland: splash, dialog and statistics window opened, the press filled the fields; "
+          "the compositor killed: exit status 1 and its message")
     shutdown()
     sys.exit(0)
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace velmora;
 using namespace velmora::linux_backend;
@@ -18,8 +19,11 @@ enum class Kind {
     Missing, // the file cannot be opened, the call fails
     Empty,
     Content, // the bytes of the row (truncated or garbage text)
-    Huge,    // the bytes of the row repeated to 64 MiB
+    Large,   // the bytes of the row repeated to 1 MiB, within every source's cap
+    Huge,    // repeated past the source's cap; a call's text to 4 MiB
     Folder,  // a folder stands where the file should be
+    Fifo,    // a FIFO with no writer stands where the file should be
+    Device,  // the file is a link to /dev/zero, which never ends
 };
 
 struct Injection {
@@ -32,11 +36,19 @@ struct Injection {
 };
 using Injections = QList<Injection>;
 
-constexpr qsizetype HugeSize = 64 * 1024 * 1024;
+constexpr qsizetype LargeSize = 1024 * 1024;
+constexpr qsizetype HugeCallSize = 4 * 1024 * 1024;
+
+QByteArray repeated(const Injection& fault, qsizetype size) {
+    const qsizetype copies = (size + fault.content.size() - 1) / fault.content.size();
+    return fault.before + fault.content.repeated(copies) + fault.after;
+}
 
 QByteArray huge(const Injection& fault) {
-    const qsizetype copies = (HugeSize + fault.content.size() - 1) / fault.content.size();
-    return fault.before + fault.content.repeated(copies) + fault.after;
+    if (!fault.source.startsWith(u'/'))
+        return repeated(fault, HugeCallSize);
+    const auto cap = LinuxSources::textFileCap(fault.source.toStdString());
+    return repeated(fault, static_cast<qsizetype>(cap) + 1);
 }
 
 QByteArray fixture(const QString& name) {
@@ -99,12 +111,25 @@ public:
             case Kind::Content:
                 put(fault.source, fault.content);
                 break;
+            case Kind::Large:
+                put(fault.source, repeated(fault, LargeSize));
+                break;
             case Kind::Huge:
                 put(fault.source, huge(fault));
                 break;
             case Kind::Folder:
                 QFile::remove(file);
                 QDir().mkpath(file);
+                break;
+            case Kind::Fifo:
+                QFile::remove(file);
+                if (::mkfifo(QFile::encodeName(file).constData(), 0600) != 0)
+                    qFatal("cannot make a FIFO at %s", qPrintable(file));
+                break;
+            case Kind::Device:
+                QFile::remove(file);
+                if (!QFile::link(QStringLiteral("/dev/zero"), file))
+                    qFatal("cannot link %s", qPrintable(file));
                 break;
             }
             return;
@@ -134,8 +159,10 @@ public:
             qFatal("no source %s", qPrintable(fault.source));
     }
 
+    // The real reader, with the cap of the source the file stands for.
     std::optional<std::string> readTextFile(const std::string& path) override {
-        return LinuxSources::readTextFile(QFile::encodeName(root.path()).toStdString() + path);
+        return readRegularFile(QFile::encodeName(root.path()).toStdString() + path,
+                               textFileCap(path));
     }
     std::optional<FileSystemStats> fileSystemStats(const std::string& path) override {
         statsPaths.append(QString::fromStdString(path));
@@ -265,6 +292,8 @@ private slots:
         row("meminfo missing", {{meminfo, Kind::Missing}}, noMemInfo);
         row("meminfo empty", {{meminfo, Kind::Empty}}, noMemInfo);
         row("meminfo a folder", {{meminfo, Kind::Folder}}, noMemInfo);
+        row("meminfo a FIFO", {{meminfo, Kind::Fifo}}, noMemInfo);
+        row("meminfo /dev/zero", {{meminfo, Kind::Device}}, noMemInfo);
         row("meminfo garbage", {{meminfo, Kind::Content, junk}}, noMemInfo);
         row("meminfo cut before MemAvailable",
             {{meminfo, Kind::Content,
@@ -272,8 +301,11 @@ private slots:
             {{"TotalAvailableMemorytxt", "000"}});
         row("meminfo huge, one endless line", {{meminfo, Kind::Huge, "MemTotalMemTotal"}},
             noMemInfo);
+        row("meminfo large, figures first",
+            {{meminfo, Kind::Large, fixture("meminfo") + "Filler: 1 kB\n"}}, {});
+        // Past its cap the file counts as unreadable, whatever it starts with.
         row("meminfo huge, figures first",
-            {{meminfo, Kind::Huge, fixture("meminfo") + "Filler: 1 kB\n"}}, {});
+            {{meminfo, Kind::Huge, fixture("meminfo") + "Filler: 1 kB\n"}}, noMemInfo);
         row("meminfo numbers beyond 64 bits",
             {{meminfo, Kind::Content, "MemTotal: 99999999999999999999 kB\nMemAvailable: 1e9 kB\n"}},
             noMemInfo);
@@ -301,11 +333,13 @@ private slots:
         row("cgroup missing", {{cgroup, Kind::Missing}}, noGroup);
         row("cgroup empty", {{cgroup, Kind::Empty}}, noGroup);
         row("cgroup garbage", {{cgroup, Kind::Content, junk}}, noGroup);
+        row("cgroup /dev/zero", {{cgroup, Kind::Device}}, noGroup);
         row("cgroup huge path", {{cgroup, Kind::Huge, "a/", "0::/", "\n"}}, noGroup);
         row("cgroup huge, many lines", {{cgroup, Kind::Huge, "7:cpu,cpuacct:/x\n"}}, noGroup);
         row("memory.max missing", {{Group + "memory.max", Kind::Missing}}, noGroup);
         row("memory.max empty", {{Group + "memory.max", Kind::Empty}}, noGroup);
         row("memory.max a folder", {{Group + "memory.max", Kind::Folder}}, noGroup);
+        row("memory.max a FIFO", {{Group + "memory.max", Kind::Fifo}}, noGroup);
         row("memory.max garbage", {{Group + "memory.max", Kind::Content, junk}}, noGroup);
         row("memory.max huge number", {{Group + "memory.max", Kind::Huge, "9999999999"}}, noGroup);
         row("memory.max negative", {{Group + "memory.max", Kind::Content, "-1\n"}}, noGroup);
@@ -322,6 +356,7 @@ private slots:
         row("status missing", {{status, Kind::Missing}}, noVmSize);
         row("status empty", {{status, Kind::Empty}}, noVmSize);
         row("status garbage", {{status, Kind::Content, junk}}, noVmSize);
+        row("status /dev/zero", {{status, Kind::Device}}, noVmSize);
         row("status cut inside VmSize", {{status, Kind::Content, "Name:\tvelmora\nVmSi"}},
             noVmSize);
         row("status huge", {{status, Kind::Huge, "Filler:\t1 kB\n"}}, noVmSize);
@@ -335,6 +370,7 @@ private slots:
         row("mountinfo missing", {{mountinfo, Kind::Missing}}, rootDrive);
         row("mountinfo empty", {{mountinfo, Kind::Empty}}, rootDrive);
         row("mountinfo a folder", {{mountinfo, Kind::Folder}}, rootDrive);
+        row("mountinfo a FIFO", {{mountinfo, Kind::Fifo}}, rootDrive);
         row("mountinfo garbage", {{mountinfo, Kind::Content, junk}}, rootDrive);
         row("mountinfo cut inside a mount point",
             {{mountinfo, Kind::Content,
@@ -342,7 +378,8 @@ private slots:
               "28 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
               "30 28 259:3 / /ho"}},
             rootDrive);
-        row("mountinfo huge", {{mountinfo, Kind::Huge, fixture("mountinfo")}}, {});
+        row("mountinfo large", {{mountinfo, Kind::Large, fixture("mountinfo")}}, {});
+        row("mountinfo huge", {{mountinfo, Kind::Huge, fixture("mountinfo")}}, rootDrive);
         row("mountinfo huge line", {{mountinfo, Kind::Huge, "1 2 3 4 "}}, rootDrive);
 
         // statvfs: a failed disk query leaves the counters as they were, 0 before any answer.
@@ -377,12 +414,16 @@ private slots:
         row("os-release missing", {{osRelease, Kind::Missing}}, noPrettyName);
         row("os-release empty", {{osRelease, Kind::Empty}}, noPrettyName);
         row("os-release a folder", {{osRelease, Kind::Folder}}, noPrettyName);
+        row("os-release a FIFO", {{osRelease, Kind::Fifo}}, noPrettyName);
+        row("os-release /dev/zero", {{osRelease, Kind::Device}}, noPrettyName);
         row("os-release garbage", {{osRelease, Kind::Content, junk}}, noPrettyName);
         row("os-release cut inside the quotes",
             {{osRelease, Kind::Content, "PRETTY_NAME=\"Debian GNU/Li"}},
             {{"ServicePacktxt", "Debian GNU/Li"}});
-        row("os-release huge name", {{osRelease, Kind::Huge, "ab", "PRETTY_NAME=\"", "\"\n"}},
+        row("os-release large name", {{osRelease, Kind::Large, "ab", "PRETTY_NAME=\"", "\"\n"}},
             {{"ServicePacktxt", QString("ab").repeated(63) + "a"}});
+        row("os-release huge name", {{osRelease, Kind::Huge, "ab", "PRETTY_NAME=\"", "\"\n"}},
+            noPrettyName);
         row("os-release huge, no name", {{osRelease, Kind::Huge, "ID=debian\n"}}, noPrettyName);
         row("only the vendor's os-release",
             {{osRelease, Kind::Missing},
@@ -394,12 +435,15 @@ private slots:
         row("input devices missing", {{devices, Kind::Missing}}, standardKeyboard);
         row("input devices empty", {{devices, Kind::Empty}}, standardKeyboard);
         row("input devices a folder", {{devices, Kind::Folder}}, standardKeyboard);
+        row("input devices a FIFO", {{devices, Kind::Fifo}}, standardKeyboard);
         row("input devices garbage", {{devices, Kind::Content, junk}}, standardKeyboard);
         row("input devices cut before the key map",
             {{devices, Kind::Content,
               fixture("input-devices-24").left(fixture("input-devices-24").indexOf("B: KEY="))}},
             standardKeyboard);
-        row("input devices huge", {{devices, Kind::Huge, fixture("input-devices-24")}}, {});
+        row("input devices large", {{devices, Kind::Large, fixture("input-devices-24")}}, {});
+        row("input devices huge", {{devices, Kind::Huge, fixture("input-devices-24")}},
+            standardKeyboard);
         row("input devices huge key map",
             {{devices, Kind::Huge, "zzzzzzzzzzzzzzz ", "B: KEY=", "\n"}}, standardKeyboard);
 

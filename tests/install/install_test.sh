@@ -30,6 +30,28 @@ $actual_files"
 [ "$(readlink "$prefix/bin/velmora")" = "../lib/velmora/velmora" ] || fail "bin/velmora points elsewhere"
 [ -x "$prefix/lib/velmora/velmora" ] || fail "the program is not executable"
 
+# The loader reads an empty RUNPATH entry as the current folder: a library planted in the
+# folder the program is started from would run. No binary of the build tree may carry one,
+# and the installed program looks only in folders relative to itself.
+runpath_entries() {
+    readelf -d "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]$/\2/p' |
+        awk -F: '{ for (i = 1; i <= NF; i++) print "[" $i "]" }'
+}
+binaries=()
+while IFS= read -r -d '' file; do
+    if file -b "$file" | grep -q '^ELF'; then binaries+=("$file"); fi
+done < <(find "$build" -path '*/CMakeFiles' -prune -o -type f -perm -u+x -print0)
+[ ${#binaries[@]} -gt 0 ] || fail "no binaries found in $build"
+for file in "${binaries[@]}"; do
+    if runpath_entries "$file" | grep -qx '\[\]'; then
+        fail "$file has an empty RUNPATH entry: $(readelf -d "$file" | grep -E 'RUNPATH|RPATH')"
+    fi
+done
+if runpath_entries "$prefix/lib/velmora/velmora" | grep -vqE '^\[\$(ORIGIN|\{ORIGIN\})(/.*)?\]$'; then
+    fail "the installed program has a RUNPATH entry not relative to itself: $(readelf -d \
+        "$prefix/lib/velmora/velmora" | grep -E 'RUNPATH|RPATH')"
+fi
+
 desktop-file-validate "$prefix/share/applications/org.velmora.Velmora.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" >/dev/null
 file "$prefix/share/icons/hicolor/32x32/apps/org.velmora.Velmora.png" | grep -q '32 x 32' ||

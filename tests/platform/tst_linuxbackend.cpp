@@ -8,12 +8,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -129,7 +132,12 @@ qint64 groupLimit() {
     return tightest;
 }
 
+// What stands at the path the source reader is given.
+enum class Source { Sized, Fifo, FifoWithWriter, Zero, Folder, Proc, Sys };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Source)
 
 class LinuxBackend : public QObject {
     Q_OBJECT
@@ -277,6 +285,80 @@ private slots:
                                        std::uint32_t(track.green()) << 8 |
                                        std::uint32_t(track.blue()) << 16;
         QCOMPARE(queries.GetSysColor(COLOR_SCROLLBAR), expected);
+    }
+
+    // Every source is read only when it is a regular file, without waiting, and up to its cap;
+    // anything else counts as a source that cannot be read, at once.
+    void sourceReader_data() {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<int>("size"); // of a regular file the test writes
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("empty file") << Source::Sized << 0 << 100 << true;
+        QTest::newRow("exactly the cap") << Source::Sized << 100 << 100 << true;
+        QTest::newRow("one byte past the cap") << Source::Sized << 101 << 100 << false;
+        QTest::newRow("past the cap by chunks") << Source::Sized << 100000 << 50000 << false;
+        QTest::newRow("a FIFO with no writer") << Source::Fifo << 0 << 100 << false;
+        QTest::newRow("a FIFO with a writer") << Source::FifoWithWriter << 0 << 100 << false;
+        QTest::newRow("a link to /dev/zero") << Source::Zero << 0 << 100 << false;
+        QTest::newRow("a folder") << Source::Folder << 0 << 100 << false;
+        QTest::newRow("a /proc file, of size 0") << Source::Proc << 0 << (1 << 20) << true;
+        QTest::newRow("a /sys file") << Source::Sys << 0 << (1 << 20) << true;
+    }
+
+    void sourceReader() {
+        QFETCH(Source, source);
+        QFETCH(int, size);
+        QFETCH(int, cap);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path = dir.filePath("source");
+        const QByteArray encoded = QFile::encodeName(path);
+        QByteArray expected;
+        int writer = -1;
+        switch (source) {
+        case Source::Sized: {
+            expected = QByteArray(size, 'm');
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(expected) == size);
+            break;
+        }
+        case Source::Fifo:
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+            break;
+        case Source::FifoWithWriter:
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+            writer = ::open(encoded.constData(), O_RDWR | O_NONBLOCK);
+            QVERIFY(writer >= 0);
+            QCOMPARE(::write(writer, "MemTotal: 1 kB\n", 15), 15);
+            break;
+        case Source::Zero:
+            QVERIFY(QFile::link("/dev/zero", path));
+            break;
+        case Source::Folder:
+            QVERIFY(QDir().mkpath(path));
+            break;
+        case Source::Proc:
+            path = "/proc/self/status";
+            expected = readAll(path).toUtf8();
+            break;
+        case Source::Sys:
+            path = "/sys/kernel/mm/transparent_hugepage/enabled";
+            if (!QFileInfo::exists(path))
+                QSKIP("no such /sys file here");
+            expected = readAll(path).toUtf8();
+            break;
+        }
+        const auto content =
+            LinuxSources::readRegularFile(QFile::encodeName(path).toStdString(), cap);
+        if (writer >= 0)
+            ::close(writer);
+        QCOMPARE(content.has_value(), read);
+        if (read && source == Source::Proc)
+            QVERIFY(content->rfind("Name:", 0) == 0);
+        else if (read)
+            QCOMPARE(QByteArray::fromStdString(*content), expected);
     }
 
     // --- Rules of the backend, on scripted sources ---
