@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Installs a built tree into a scratch root, checks the layout a Linux user expects,
-# validates the desktop entry, metainfo and manual page, starts the installed link, and checks
-# that the Debian package holds the same files and that lintian finds nothing to warn of.
+# usage: install_test.sh BUILD layout|package
+# layout: installs a built tree into a scratch root, checks the layout a Linux user expects,
+# the binaries' RUNPATH, the desktop entry, metainfo and manual page, and starts the
+# installed link. package: checks that the Debian package holds the same files and that
+# lintian finds nothing to warn of.
 set -euo pipefail
 build=$1
+part=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-root=$scratch/root
-DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
-prefix=$root/usr
 
 expected_files="bin/velmora
 lib/velmora/TIPOFDAY.TXT
@@ -22,6 +21,28 @@ share/icons/hicolor/32x32/apps/org.velmora.Velmora.png
 share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg
 share/man/man1/velmora.1.gz
 share/metainfo/org.velmora.Velmora.metainfo.xml"
+
+if [ "$part" = package ]; then
+    cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
+    deb=$(ls "$scratch"/package/*.deb)
+    dpkg-deb -x "$deb" "$scratch/debroot"
+    deb_files=$(cd "$scratch/debroot/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
+    [ "$deb_files" = "$expected_files" ] || fail "package files differ:
+$deb_files"
+    dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets"
+    # Clean at error and warning level (lintian warns that it runs as root; that is no finding).
+    set +e
+    findings=$(lintian --fail-on error,warning "$deb" 2>&1)
+    status=$?
+    set -e
+    [ $status -eq 0 ] || fail "lintian: $(echo "$findings" | grep -v 'running with root privileges')"
+    echo "package: the installed layout, clean under lintian"
+    exit 0
+fi
+
+root=$scratch/root
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+prefix=$root/usr
 actual_files=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 [ "$actual_files" = "$expected_files" ] || fail "installed files differ:
 $actual_files"
@@ -75,18 +96,4 @@ status=$?
 set -e
 [ $status -eq 124 ] || fail "the installed program ended by itself with status $status"
 
-# The Debian package holds the same layout under /usr.
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
-deb=$(ls "$scratch"/package/*.deb)
-dpkg-deb -x "$deb" "$scratch/debroot"
-deb_files=$(cd "$scratch/debroot/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
-[ "$deb_files" = "$expected_files" ] || fail "package files differ:
-$deb_files"
-dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets"
-# Clean at error and warning level (lintian warns that it runs as root; that is no finding).
-set +e
-findings=$(lintian --fail-on error,warning "$deb" 2>&1)
-status=$?
-set -e
-[ $status -eq 0 ] || fail "lintian: $(echo "$findings" | grep -v 'running with root privileges')"
-echo "install layout, desktop entry, metainfo, link and package: all good"
+echo "install layout, RUNPATH, desktop entry, metainfo, manual page and link: all good"
