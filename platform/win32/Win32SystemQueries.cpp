@@ -2,6 +2,7 @@
 
 #include "DriveRoot.h"
 #include "ProgramFolder.h"
+#include "SystemCodePage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,6 +41,11 @@ std::string nativeProgramFolder() {
             return {};
         path.resize(path.size() * 2);
     }
+}
+
+std::string systemCodePageName() {
+    // The A functions answer in the ANSI code page, which Qt's own 8-bit conversion uses.
+    return {};
 }
 
 namespace win32_backend {
