@@ -311,11 +311,14 @@ std::optional<std::uint64_t> parseCgroupValue(std::string_view text) {
 
 std::optional<std::uint64_t> parseMemoryStat(std::string_view text, std::string_view key) {
     std::optional<std::uint64_t> value;
+    bool found = false;
     forEachLine(text, [&](std::string_view line) {
-        // "key value" lines.
+        // "key value" lines; the first of the key counts.
         const std::size_t blank = line.find(' ');
-        if (!value && blank != std::string_view::npos && line.substr(0, blank) == key)
+        if (!found && blank != std::string_view::npos && line.substr(0, blank) == key) {
+            found = true;
             value = parseCgroupValue(line.substr(blank + 1));
+        }
     });
     return value;
 }
