@@ -14,10 +14,10 @@ install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libbenchmark-dev)
-# What the tests use besides the build: install checks, the Debian package and GoogleTest's
-# sources (the programs of the pieces free of Qt).
-TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libx11-dev libbenchmark-dev)
+# What the tests use besides the build: install checks, the Debian package, GoogleTest's
+# sources (the programs of the pieces free of Qt) and the locale sources a test compiles.
+TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev locales
     xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core python3-pyatspi python3-xlib
     weston qt6-wayland googletest)
 BENCH_PACKAGES=()

@@ -445,7 +445,7 @@ private slots:
         LinuxSystemQueries queries;
         const std::int32_t keys = queries.GetKeyboardType(2);
         const bool keyboards = readAll("/proc/bus/input/devices").contains(" kbd ");
-        QVERIFY(keys >= 1 && keys <= 24);
+        QVERIFY(keys >= 0 && keys <= 12);
         if (!keyboards)
             QCOMPARE(keys, 12);
     }
