@@ -1,8 +1,9 @@
 #include "NotesFile.h"
 
+#include "CodePage.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -109,10 +110,7 @@ std::optional<QByteArray> read(const QString& path) {
 #endif
 
 QString decode(QByteArrayView bytes) {
-    // Stateless: an incomplete sequence at the end is decoded too, not kept for a next piece.
-    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless |
-                                                       QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
+    return CodePage::decode(bytes);
 }
 
 } // namespace velmora::NotesFile

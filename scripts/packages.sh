@@ -39,14 +39,14 @@ build_release() {
     cmake --build build/release
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libx11-dev)
 # Making the Debian package (dpkg-shlibdeps reads the program's libraries with file).
 PACKAGE_PACKAGES=(dpkg-dev file)
-# What the tests use besides the build: install checks, the Debian package and GoogleTest's
-# sources (the programs of the pieces free of Qt).
+# What the tests use besides the build: install checks, the Debian package, GoogleTest's
+# sources (the programs of the pieces free of Qt) and the locale sources a test compiles.
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream clang
-    libclang-rt-14-dev xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core python3-pyatspi python3-xlib
-    weston qt6-wayland googletest)
+    libclang-rt-14-dev locales xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core
+    python3-pyatspi python3-xlib weston qt6-wayland googletest)
 # The benchmark suite, which the test command builds too.
 BENCH_PACKAGES=(libbenchmark-dev)
 

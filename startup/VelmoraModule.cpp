@@ -1,5 +1,6 @@
 #include "VelmoraModule.h"
 
+#include "CodePage.h"
 #include "RunTime.h"
 #include "frmSplash.h"
 
@@ -9,7 +10,7 @@
 namespace velmora {
 
 QString fromAnsi(const char* bytes, int length) {
-    return QString::fromLocal8Bit(bytes, length);
+    return CodePage::decode(QByteArrayView(bytes, length));
 }
 
 namespace VelmoraModule {

@@ -1,5 +1,6 @@
 // The user, computer, directory, keyboard and colour readings of the statistics window.
 #include "Checked.h"
+#include "CodePage.h"
 #include "FittingTextBox.h"
 #include "RunTime.h"
 #include "VelmoraForm.h"
@@ -12,7 +13,7 @@ namespace {
 // A fixed text handed to a query: one single-byte character of the system's code page for
 // each of its characters, exactly `length` bytes.
 QByteArray toAnsi(const QString& text, int length) {
-    QByteArray bytes = text.toLocal8Bit().left(length);
+    QByteArray bytes = CodePage::encode(text).left(length);
     bytes.append(length - bytes.size(), '\0');
     return bytes;
 }

@@ -21,7 +21,10 @@ MemInfo parseMemInfo(std::string_view text);
 // VmSize of /proc/<pid>/status, in bytes.
 std::optional<std::uint64_t> parseVmSize(std::string_view text);
 
-// PRETTY_NAME of an os-release file, its quotes and escapes removed.
+// PRETTY_NAME of an os-release file (the last one), its quotes and escapes removed as the
+// shell does: in double quotes a backslash escapes only $ " \ and `, and is kept before any
+// other character; single quotes hold everything literally; outside quotes a backslash escapes
+// the next character and blanks at either end are dropped.
 std::optional<std::string> parsePrettyName(std::string_view text);
 
 // Version numbers at the start of a kernel release: "6.1.0-18-amd64" gives 6, 1 and 0.
@@ -33,10 +36,12 @@ struct KernelVersion {
 };
 KernelVersion parseKernelRelease(std::string_view release);
 
-// The most function keys (F1 to F24) that one device of /proc/bus/input/devices has, read from
-// the KEY= bitmaps; 0 when no device has one. `bitsPerWord` is the width of the kernel's long,
-// in which the bitmap words are printed.
-int maxFunctionKeys(std::string_view devices, int bitsPerWord = 8 * static_cast<int>(sizeof(long)));
+// The most function keys among F1 to F12 that one keyboard of /proc/bus/input/devices has,
+// read from its KEY= bitmap; nullopt when no device is a keyboard. F13 to F24 do not count:
+// USB keyboards declare them whether or not the board has them. `bitsPerWord` is the width of
+// the kernel's long, in which the bitmap words are printed.
+std::optional<int> maxFunctionKeys(std::string_view devices,
+                                   int bitsPerWord = 8 * static_cast<int>(sizeof(long)));
 
 // The mount point, from /proc/self/mountinfo, of the mounted filesystem that holds the
 // absolute path `path`; nullopt when no mount covers it.
@@ -53,6 +58,9 @@ CgroupMembership parseCgroupMembership(std::string_view text);
 // A memory limit file of a control group (memory.max, memory.limit_in_bytes) or a usage file
 // (memory.current, memory.usage_in_bytes); nullopt for "max" and for text that is no number.
 std::optional<std::uint64_t> parseCgroupValue(std::string_view text);
+
+// One figure of a control group's memory.stat ("inactive_file", "total_inactive_file").
+std::optional<std::uint64_t> parseMemoryStat(std::string_view text, std::string_view key);
 
 // "cpu family" of the first processor in /proc/cpuinfo.
 std::optional<int> parseCpuFamily(std::string_view text);

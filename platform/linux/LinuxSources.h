@@ -49,9 +49,10 @@ public:
     virtual std::uint32_t pageSize();
     virtual std::uint32_t processorCount();
 
-    // Colour depth in bits of the screen that shows the window `windowId` (the primary screen
-    // when no such window is known); nullopt without a display.
-    virtual std::optional<int> screenDepth(std::uintptr_t windowId);
+    // The colour bits (red + green + blue, alpha not counted) of the visual of the screen that
+    // shows the window `windowId` (the primary screen when no such window is known): 16, 24,
+    // 30; nullopt without a display.
+    virtual std::optional<int> screenColourBits(std::uintptr_t windowId);
     // A colour of the application palette by its group and role (QPalette's enum values),
     // laid out 0xRRGGBB; nullopt without an application.
     virtual std::optional<std::uint32_t> paletteColour(int group, int role);

@@ -2,6 +2,7 @@
 
 #include "ClusterCounters.h"
 #include "DriveRoot.h"
+#include "SystemCodePage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,11 @@ namespace velmora {
 SystemQueries& sys() {
     static win32_backend::Win32SystemQueries native;
     return installedOr(native);
+}
+
+std::string systemCodePageName() {
+    // The A functions answer in the ANSI code page, which Qt's own 8-bit conversion uses.
+    return {};
 }
 
 namespace win32_backend {

@@ -73,7 +73,7 @@ public:
     };
     std::optional<FileSystemStats> stats = FileSystemStats{4096, 1000, 10};
     std::optional<std::uint64_t> rlimit;
-    std::optional<int> depth = 24;
+    std::optional<int> colourBits = 24;
     std::optional<std::uint32_t> colour = 0x102030;
     QStringList statsPaths;
 
@@ -83,6 +83,7 @@ public:
         put("/proc/self/cgroup", "0::/velmora.service\n");
         put(Group + "memory.max", "2147483648\n");
         put(Group + "memory.current", "1000\n");
+        put(Group + "memory.stat", "active_file 400\ninactive_file 0\n");
         put("/proc/self/mountinfo", fixture("mountinfo"));
         put("/etc/os-release", fixture("os-release-debian"));
         put("/proc/bus/input/devices", fixture("input-devices-24"));
@@ -145,8 +146,8 @@ public:
                                                             numbers.value(2)});
         else if (fault.source == "addressSpaceLimit")
             rlimit = missing ? std::nullopt : std::optional(numbers.value(0));
-        else if (fault.source == "screenDepth")
-            depth = missing ? std::nullopt : std::optional(fault.content.toInt());
+        else if (fault.source == "screenColourBits")
+            colourBits = missing ? std::nullopt : std::optional(fault.content.toInt());
         else if (fault.source == "paletteColour")
             colour = missing ? std::nullopt
                              : std::optional(static_cast<std::uint32_t>(numbers.value(0)));
@@ -176,7 +177,7 @@ public:
     std::optional<std::uint64_t> addressSpaceLimit() override { return rlimit; }
     std::uint32_t pageSize() override { return 4096; }
     std::uint32_t processorCount() override { return 4; }
-    std::optional<int> screenDepth(std::uintptr_t) override { return depth; }
+    std::optional<int> screenColourBits(std::uintptr_t) override { return colourBits; }
     std::optional<std::uint32_t> paletteColour(int, int) override { return colour; }
 };
 
@@ -206,7 +207,7 @@ Texts healthy() {
         {"ServicePacktxt", "Debian GNU/Linux 12 (bookworm)"},
         {"OperatingSystemtxt", "Linux"},
         {"Processortxt", "Pentium I or II or III or IV"},
-        {"KTtxt", "24"},
+        {"KTtxt", "12"},          // F13 to F24 of the second keyboard do not count
         {"SysColtxt", "3153936"}, // 0x302010: red in the lowest byte
         {ComputerBox, ComputerPrefix + "mypc"},
         {DirectoryBox, DirectoryPrefix + "/lib/x86_64-linux-gnu"},
@@ -350,6 +351,15 @@ private slots:
         row("memory.current above the limit",
             {{Group + "memory.current", Kind::Content, "99999999999\n"}},
             {{"TotalAvailableMemorytxt", "000"}});
+        // memory.stat: without a readable inactive file cache, all of the use counts.
+        row("memory.stat missing", {{Group + "memory.stat", Kind::Missing}}, {});
+        row("memory.stat garbage", {{Group + "memory.stat", Kind::Content, junk}}, {});
+        row("memory.stat a folder", {{Group + "memory.stat", Kind::Folder}}, {});
+        row("memory.stat inactive file beyond 64 bits",
+            {{Group + "memory.stat", Kind::Content, "inactive_file 99999999999999999999\n"}}, {});
+        row("memory.stat inactive file above the use",
+            {{Group + "memory.stat", Kind::Content, "inactive_file 5000\n"}},
+            {{"TotalAvailableMemorytxt", "2,147,483,648"}});
 
         // /proc/self/status: without VmSize the whole address space counts as available.
         const QString status = "/proc/self/status";
@@ -468,9 +478,11 @@ private slots:
         row("C library path huge", {{"systemLibraryFile", Kind::Huge, "/lib"}}, noDirectory);
         row("C library at the root", {{"systemLibraryFile", Kind::Content, "/libc.so.6"}},
             {{DirectoryBox, DirectoryPrefix + "/"}});
-        row("no display", {{"screenDepth", Kind::Missing}}, {{"Colorstxt", "0"}});
-        row("screen depth negative", {{"screenDepth", Kind::Content, "-8"}}, {{"Colorstxt", "0"}});
-        row("screen depth absurd", {{"screenDepth", Kind::Content, "1000"}}, {});
+        row("no display", {{"screenColourBits", Kind::Missing}}, {{"Colorstxt", "0"}});
+        row("colour bits negative", {{"screenColourBits", Kind::Content, "-8"}},
+            {{"Colorstxt", "0"}});
+        row("colour bits absurd", {{"screenColourBits", Kind::Content, "1000"}},
+            {{"Colorstxt", "0"}});
         row("no palette", {{"paletteColour", Kind::Missing}}, {{"SysColtxt", "0"}});
     }
 
