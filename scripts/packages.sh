@@ -14,7 +14,10 @@ install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libbenchmark-dev)
+# qt6-base-private-dev: the screen's native size; fonts-liberation2: the sans with Arial's
+# metrics that the windows' fonts resolve to.
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-private-dev libgl-dev libbenchmark-dev
+    fonts-liberation2)
 # What the tests use besides the build: install checks, the Debian package and GoogleTest's
 # sources (the programs of the pieces free of Qt).
 TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev

@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "Accessible.h"
+#include "FittingLabel.h"
 #include "Pictures.h"
 #include "RunTime.h"
 #include "Twips.h"
@@ -23,13 +24,13 @@ QFont arial(double points, bool bold = false, bool italic = false) {
     return font;
 }
 
-enum class Sizing { Fixed, ToText };
+using Sizing = FittingLabel::Sizing;
 
-QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height,
-              const QFont& font, Qt::Alignment align, Sizing sizing,
-              const QColor& colour = QColor()) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
+// A label placed as designed; one that sizes itself then takes the size of its text.
+FittingLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height,
+                    const QFont& font, Qt::Alignment align, Sizing sizing,
+                    const QColor& colour = QColor()) {
+    auto* l = new FittingLabel(font, sizing, parent);
     l->setAlignment(align | Qt::AlignTop);
     l->setAutoFillBackground(true);
     if (colour.isValid()) {
@@ -38,8 +39,7 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top, int width
         l->setPalette(palette);
     }
     twips::place(l, left, top, width, height);
-    if (sizing == Sizing::ToText)
-        l->adjustSize();
+    l->setCaption(text);
     return l;
 }
 
@@ -114,8 +114,7 @@ QWidget* frmSplash::createWindow() {
 
 void frmSplash::Form_Load() {
     // The label keeps its left and top edges as it sizes itself to the new text.
-    lblProductName->setText(RunTime::title());
-    lblProductName->adjustSize();
+    lblProductName->setCaption(RunTime::title());
 }
 
 void frmSplash::Timer1_Timer() {

@@ -1,9 +1,9 @@
 #include "VelmoraModule.h"
 
+#include "FittingLabel.h"
 #include "RunTime.h"
 #include "frmSplash.h"
 
-#include <QLabel>
 #include <array>
 
 namespace velmora {
@@ -40,7 +40,7 @@ void Main() {
             return;
         frmSplash& splash = form<frmSplash>();
         splash.Show();
-        splash.lblLicenseTo->setText(QStringLiteral("LicenseTo : ") + user.name);
+        splash.lblLicenseTo->setCaption(QStringLiteral("LicenseTo : ") + user.name);
     } catch (const RuntimeError&) {
         // A failure ends start-up silently; what was done stays.
     }

@@ -55,5 +55,7 @@ dpkg-deb -x "$deb" "$scratch/debroot"
 deb_files=$(cd "$scratch/debroot/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 [ "$deb_files" = "$expected_files" ] || fail "package files differ:
 $deb_files"
-dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "$depends" | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets: $depends"
+echo "$depends" | grep -qw fonts-liberation2 || fail "package does not depend on its fonts: $depends"
 echo "install layout, desktop entry, metainfo, link and package: all good"
