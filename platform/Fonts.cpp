@@ -9,7 +9,7 @@ void useProgramFonts() {
     const QString metricSans = QStringLiteral("Liberation Sans");
     // Substitutes are tried only for a family the system lacks (Windows has both).
     for (const QString& family : {QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")}) {
-        if (!QFont::substitutes(family).contains(metricSans))
+        if (!QFont::substitutes(family).contains(metricSans, Qt::CaseInsensitive))
             QFont::insertSubstitution(family, metricSans);
     }
     QFont standard;
