@@ -48,7 +48,7 @@ qsizetype CaptionLabel::units(const QString& caption) const {
 QString CaptionLabel::cut(const QString& caption, qsizetype kept) const {
     // The caption up to `kept` characters as shown, each with the mark in front of it.
     const qsizetype n = caption.size();
-    const auto width = [&](qsizetype at) {
+    const auto unitWidth = [&](qsizetype at) {
         return (caption[at].isHighSurrogate() && at + 1 < n && caption[at + 1].isLowSurrogate())
                    ? 2
                    : 1;
@@ -59,14 +59,14 @@ QString CaptionLabel::cut(const QString& caption, qsizetype kept) const {
         qsizetype length = 0;
         qsizetype shows = 0;
         if (caption[i] != u'&') {
-            length = shows = width(i);
+            length = shows = unitWidth(i);
         } else if (i + 1 == n) {
             length = 1;
         } else if (caption[i + 1] == u'&') {
             length = 2;
             shows = 1;
         } else {
-            shows = width(i + 1);
+            shows = unitWidth(i + 1);
             length = 1 + shows;
         }
         if (shownSoFar + shows > kept)
