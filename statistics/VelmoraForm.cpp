@@ -179,7 +179,7 @@ QWidget* VelmoraForm::createWindow() {
              QStringLiteral("The readings and the button; scrolls when the screen is "
                             "smaller than the window's design."),
              QStringLiteral("Readings"));
-    describe(client, QStringLiteral("The readings and the button."), QStringLiteral("Readings"));
+    describe(client, QStringLiteral("The fields and the button."), QStringLiteral("Fields"));
     describe(showcommand, QStringLiteral("Fills the fields with this machine's readings; the first "
                                          "press also shows the computer name and the system "
                                          "folder."));
