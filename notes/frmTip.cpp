@@ -126,14 +126,12 @@ QWidget* frmTip::createWindow() {
     client->setGeometry(Picture1->contentsRect());
     setColours(client, White);
 
-    Label1 = new CaptionLabel(client);
-    Label1->setFont(msSansSerif(true));
+    Label1 = new CaptionLabel(msSansSerif(true), client);
     setColours(Label1, White, QColor(255, 0, 255));
     twips::place(Label1, 540, 180, 2655, 255);
     Label1->setCaption(QStringLiteral("Please note..."));
 
-    lblTipText = new CaptionLabel(client);
-    lblTipText->setFont(msSansSerif(false));
+    lblTipText = new CaptionLabel(msSansSerif(false), client);
     setColours(lblTipText, White);
     twips::place(lblTipText, 180, 840, 3495, 4395);
 

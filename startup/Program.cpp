@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "Fonts.h"
 #include "GraphicalSession.h"
 #include "Pictures.h"
 #include "RunTime.h"
@@ -76,6 +77,7 @@ int runProgram(int argc, char** argv, const std::function<void(QApplication&)>& 
     QApplication::setApplicationName(RunTime::title());
     QApplication::setOrganizationName(RunTime::title());
     QApplication::setWindowIcon(appIcon());
+    useProgramFonts();
     if (beforeStart)
         beforeStart(app);
 

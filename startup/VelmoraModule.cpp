@@ -1,10 +1,10 @@
 #include "VelmoraModule.h"
 
 #include "CodePage.h"
+#include "FittingLabel.h"
 #include "RunTime.h"
 #include "frmSplash.h"
 
-#include <QLabel>
 #include <array>
 
 namespace velmora {
@@ -41,7 +41,7 @@ void Main() {
             return;
         frmSplash& splash = form<frmSplash>();
         splash.Show();
-        splash.lblLicenseTo->setText(QStringLiteral("LicenseTo : ") + user.name);
+        splash.lblLicenseTo->setCaption(QStringLiteral("LicenseTo : ") + user.name);
     } catch (const RuntimeError&) {
         // A failure ends start-up silently; what was done stays.
     }

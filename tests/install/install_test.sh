@@ -29,7 +29,9 @@ if [ "$part" = package ]; then
     deb_files=$(cd "$scratch/debroot/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
     [ "$deb_files" = "$expected_files" ] || fail "package files differ:
 $deb_files"
-    dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "$depends" | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets: $depends"
+    echo "$depends" | grep -qw fonts-liberation2 || fail "package does not depend on its fonts: $depends"
     # Clean at error and warning level (lintian warns that it runs as root; that is no finding).
     set +e
     findings=$(lintian --fail-on error,warning "$deb" 2>&1)
