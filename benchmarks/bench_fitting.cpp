@@ -5,13 +5,12 @@
 #include "CaptionLabel.h"
 #include "Fonts.h"
 #include "RunTime.h"
-#include "TipSettings.h"
 #include "frmTip.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
-#include <QSettings>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -77,7 +76,7 @@ int main(int argc, char** argv) {
     if (!dir.isValid())
         return 1;
     // The dialog reads its setting and its notes file: keep both away from the user's.
-    QSettings::setPath(TipSettings::format(), QSettings::UserScope, dir.filePath("config"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
     RunTime::setProgramFolder(QDir::toNativeSeparators(dir.path()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
