@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "RunTime.h"
 #include "Twips.h"
+#include "VelmoraForm.h"
 #include "frmTip.h"
 
 #include <QFrame>
@@ -51,8 +52,6 @@ QWidget* frmSplash::createWindow() {
     // kept out of the task bar.
     auto* window = new QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
     window->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
-    window->setWindowIcon(appIcon());
-    window->setCursor(Qt::WaitCursor);
     const int border = window->frameWidth();
     const QSize clientSize = twips::size(7380, 4245);
     window->setFixedSize(clientSize + QSize(2 * border, 2 * border));
@@ -63,7 +62,6 @@ QWidget* frmSplash::createWindow() {
     Frame1 = new QGroupBox(client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     twips::place(Frame1, 150, 60, 7080, 4050);
-    Frame1->setCursor(Qt::ArrowCursor);
 
     // Enabled as designed: the timer runs from the window's load.
     Timer1 = new QTimer(window);
@@ -119,6 +117,15 @@ QWidget* frmSplash::createWindow() {
 void frmSplash::Form_Load() {
     // The label keeps its left and top edges as it sizes itself to the new text.
     lblProductName->setCaption(RunTime::title());
+}
+
+void frmSplash::afterFirstPaint() {
+    // The pointers come from the cursor theme, which takes a while to read: not before the
+    // splash is first on screen. The window's own pointer is the hourglass; its controls keep
+    // the default one.
+    window()->setCursor(Qt::WaitCursor);
+    Frame1->setCursor(Qt::ArrowCursor);
+    VelmoraForm::PrepareFirstPress();
 }
 
 void frmSplash::Timer1_Timer() {

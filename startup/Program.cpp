@@ -1,7 +1,9 @@
 #include "Program.h"
 
+#include "FontConfiguration.h"
 #include "Fonts.h"
 #include "GraphicalSession.h"
+#include "IdleWork.h"
 #include "Pictures.h"
 #include "RunTime.h"
 #include "VelmoraModule.h"
@@ -72,11 +74,15 @@ int runProgram(int argc, char** argv, const std::function<void(QApplication&)>& 
         return 1;
     }
     qtMessages = qInstallMessageHandler(fatalToOneLine);
+    // Read while the window system starts, which takes longer.
+    FontConfigurationLoad fontConfiguration;
     QApplication app(argc, argv);
+    fontConfiguration.wait();
     qInstallMessageHandler(sessionMessages);
     QApplication::setApplicationName(RunTime::title());
     QApplication::setOrganizationName(RunTime::title());
-    QApplication::setWindowIcon(appIcon());
+    // Every window's icon, drawn at its sizes; no window needs it to be painted.
+    IdleWork::add(&app, [] { QApplication::setWindowIcon(appIcon()); });
     useProgramFonts();
     if (beforeStart)
         beforeStart(app);
