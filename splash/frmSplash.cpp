@@ -65,15 +65,19 @@ QWidget* frmSplash::createWindow() {
 
     // Enabled as designed: the timer runs from the window's load.
     Timer1 = new QTimer(window);
+    // A coarse timer may tick up to 5 % (450 ms) early.
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(9000);
     Timer1->start();
     QObject::connect(Timer1, &QTimer::timeout, this,
                      RunTime::handler(this, &frmSplash::Timer1_Timer));
 
     imgLogo = new QLabel(Frame1);
-    imgLogo->setPixmap(logoPicture());
     imgLogo->setScaledContents(true);
     twips::place(imgLogo, 360, 795, 1815, 2385);
+    // The picture fills its box drawn at the box's device pixels: a small one stretched up
+    // would blur.
+    imgLogo->setPixmap(logoPicture(imgLogo->size(), window->devicePixelRatioF()));
 
     const auto left = Qt::AlignLeft;
     const auto right = Qt::AlignRight;
