@@ -69,6 +69,8 @@ private slots:
         frmSplash& splash = startSplash();
         QVERIFY(splash.Timer1->isActive());
         QCOMPARE(splash.Timer1->interval(), 9000);
+        // A coarse timer may fire 5 % early; the splash's must not.
+        QCOMPARE(splash.Timer1->timerType(), Qt::PreciseTimer);
         QVERIFY(!splash.Timer1->isSingleShot());
         QPointer<QTimer> timer = splash.Timer1;
 
