@@ -107,6 +107,7 @@ QWidget* frmTip::createWindow() {
     Label1->setCaption(QStringLiteral("Please note..."));
 
     lblTipText = new CaptionLabel(client);
+    readAsText(lblTipText);
     lblTipText->setFont(msSansSerif(false));
     setColours(lblTipText, White);
     twips::place(lblTipText, 180, 840, 3495, 4395);
@@ -197,7 +198,10 @@ void frmTip::DisplayCurrentTip() {
 }
 
 void frmTip::cmdNextTip_Click() {
+    const QString before = lblTipText->accessibleName();
     AdvanceTip();
+    // A reader speaks a text change; a new name on a label without the focus goes unheard.
+    announceTextChange(lblTipText, before, lblTipText->accessibleName());
 }
 
 void frmTip::cmdOK_Click() {
