@@ -2,6 +2,7 @@
 
 #include "Accessible.h"
 #include "Pictures.h"
+#include "PlaceKeeper.h"
 #include "RunTime.h"
 #include "Twips.h"
 #include "frmTip.h"
@@ -113,6 +114,9 @@ QWidget* frmSplash::createWindow() {
     describe(lblWarning, QStringLiteral("Legal notice."));
 
     twips::centre(window);
+    // No title bar and no state but the normal one: a window manager's maximise or move is
+    // undone.
+    PlaceKeeper::keep(window);
     return window;
 }
 
