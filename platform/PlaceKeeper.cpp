@@ -38,9 +38,8 @@ bool PlaceKeeper::eventFilter(QObject* watched, QEvent* event) {
             // Centred by its frame where the frame is known already, else by its client area
             // until the window manager frames it. The platform may still shift the window to
             // put its frame where it was asked for, with no move event: look again then.
-            place_ = twips::centredPlace(window_);
-            size_ = window_->size();
-            frame_ = window_->frameGeometry().size();
+            takeFrame();
+            place_ = QRect(centredFrame(frame_) + frameOffset_, window_->size());
             scheduleReturn();
         }
         break;
@@ -55,7 +54,15 @@ bool PlaceKeeper::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void PlaceKeeper::takeFrame() {
+    const QRect frame = window_->frameGeometry();
+    frame_ = frame.size();
+    frameOffset_ = window_->geometry().topLeft() - frame.topLeft();
+}
+
 // Looks at where the window manager has put the window, and decides whether it goes back.
+// Places are compared by the client area, which the window system reports exactly; the frame
+// the toolkit reckons can lag behind a change of decorations (a maximised window has none).
 void PlaceKeeper::observe() {
     if (!place_ || pending_ || !window_->isVisible())
         return;
@@ -63,40 +70,43 @@ void PlaceKeeper::observe() {
         scheduleReturn();
         return;
     }
-    const QRect frame = window_->frameGeometry();
-    if (window_->size() != size_) {
-        // A frame over the whole available area is a maximise whose state has not been
+    const QRect client = window_->geometry();
+    if (client.size() != place_->size()) {
+        // Coming back from a maximise the old geometry may still be reported for a while; and
+        // a frame over the whole available area is a maximise whose state has not been
         // announced yet (window managers send the geometry and the state in either order).
-        if (frame.contains(twips::availableArea())) {
+        if (restoring_ || window_->frameGeometry().contains(twips::availableArea())) {
             scheduleReturn();
             return;
         }
         // The user resized the window; dragging its left or top edge moves it too.
-        place_ = frame.topLeft();
-        size_ = window_->size();
-        frame_ = frame.size();
+        place_ = client;
+        takeFrame();
         centred_ = false;
         refused_.reset();
         return;
     }
-    if (frame.size() != frame_) {
-        // The window manager has framed the window (or changed its frame): centre the whole
-        // window, not its client area.
-        frame_ = frame.size();
-        if (centred_)
-            place_ = twips::centredPlace(window_);
+    restoring_ = false;
+    if (window_->frameGeometry().size() != frame_) {
+        // Once the window manager has framed the window, the whole window is centred, not its
+        // client area. Later changes of the frame (the decorations of a maximised window,
+        // reckoned late) move nothing.
+        const bool firstFrame = frame_ == place_->size();
+        takeFrame();
+        if (firstFrame && centred_)
+            place_->moveTopLeft(centredFrame(frame_) + frameOffset_);
     }
-    if (frame.topLeft() == *place_)
+    if (client.topLeft() == place_->topLeft())
         return;
-    if (refused_ == frame.topLeft()) {
+    if (refused_ == client.topLeft()) {
         // The window manager put it back where it was after a return: not a move to undo
         // but its rule, which the window follows rather than fight.
-        place_ = frame.topLeft();
+        place_->moveTopLeft(client.topLeft());
         centred_ = false;
         refused_.reset();
         return;
     }
-    refused_ = frame.topLeft();
+    refused_ = client.topLeft();
     scheduleReturn();
 }
 
@@ -120,16 +130,19 @@ void PlaceKeeper::returnToPlace() {
             window_->raise();
             window_->activateWindow();
         }
+        // The window manager now gives back the normal geometry and frame; what it reports
+        // until then is no resize by the user.
+        restoring_ = true;
+        refused_.reset();
+        return;
     }
-    if (window_->size() != size_)
-        window_->resize(size_);
     // Never off the screen, nor partly: a place that no longer fits is centred again.
-    if (!twips::availableArea().contains(QRect(*place_, frame_))) {
-        place_ = centredFrame(frame_);
+    if (!twips::availableArea().contains(QRect(place_->topLeft() - frameOffset_, frame_))) {
+        place_->moveTopLeft(centredFrame(frame_) + frameOffset_);
         centred_ = true;
     }
-    if (window_->frameGeometry().topLeft() != *place_)
-        window_->move(*place_);
+    if (window_->geometry() != *place_)
+        window_->setGeometry(*place_);
 }
 
 } // namespace velmora

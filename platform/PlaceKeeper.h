@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <optional>
 
@@ -21,28 +22,27 @@ public:
     // Keeps `window` from its first show on; the keeper is a child of the window.
     static PlaceKeeper* keep(QWidget* window);
 
-    // The frame's top-left the window is kept at, and its normal client size; none before
-    // the first show.
-    std::optional<QPoint> place() const { return place_; }
-    QSize normalSize() const { return size_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit PlaceKeeper(QWidget* window);
+    void takeFrame();
     void observe();
     void scheduleReturn();
     void returnToPlace();
 
     QWidget* window_;
-    std::optional<QPoint> place_;
-    QSize size_;
-    // The frame's size when the place was taken: a change means the frame became known.
+    std::optional<QRect> place_;
+    // The frame's size and the client area's offset in it, as last seen in the normal state:
+    // a change of size means the window manager has framed the window.
     QSize frame_;
+    QPoint frameOffset_;
     // Whether the place is still the centred one, to be centred again by the frame.
     bool centred_ = true;
     bool pending_ = false;
+    // Between taking back a state and the window manager's giving back the normal geometry.
+    bool restoring_ = false;
     // The last place the window was returned from: the window manager putting it there a
     // second time insists, and the place is its to choose.
     std::optional<QPoint> refused_;
