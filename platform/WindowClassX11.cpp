@@ -37,13 +37,14 @@ protected:
                 QPlatformSurfaceEvent::SurfaceCreated)
             return false;
         auto* window = qobject_cast<QWindow*>(watched);
+        // Asked on any platform, the interface is there; only X11's has a connection.
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (window == nullptr || !window->isTopLevel() || x11 == nullptr)
+        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        if (window == nullptr || !window->isTopLevel() || connection == nullptr)
             return false;
         const QByteArray windowClass = QGuiApplication::desktopFileName().toUtf8();
         if (windowClass.isEmpty())
             return false;
-        xcb_connection_t* connection = x11->connection();
         const auto id = static_cast<xcb_window_t>(window->winId());
         const QByteArray value = instanceName(connection, id) + '\0' + windowClass + '\0';
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS,
