@@ -7,6 +7,7 @@
 #include "Twips.h"
 #include "frmTip.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -64,12 +65,10 @@ QWidget* frmSplash::createWindow() {
     twips::place(Frame1, 150, 60, 7080, 4050);
     Frame1->setCursor(Qt::ArrowCursor);
 
-    // Enabled as designed: the timer runs from the window's load.
     Timer1 = new QTimer(window);
     // A coarse timer may tick up to 5 % (450 ms) early.
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(9000);
-    Timer1->start();
     QObject::connect(Timer1, &QTimer::timeout, this,
                      RunTime::handler(this, &frmSplash::Timer1_Timer));
 
@@ -124,6 +123,17 @@ void frmSplash::Form_Load() {
     // The label keeps its left and top edges as it sizes itself to the new text.
     lblProductName->setText(RunTime::title());
     lblProductName->adjustSize();
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
+    // Enabled as designed, the timer runs from the window's load, which ends in the show of
+    // Main: it starts as the window is shown, after the toolkit has built its native window,
+    // so that its 9000 ms are the ones the window is seen.
+    if (watched == window() && event->type() == QEvent::Show && !started_) {
+        started_ = true;
+        Timer1->start();
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void frmSplash::Timer1_Timer() {
