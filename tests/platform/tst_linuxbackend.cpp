@@ -937,7 +937,7 @@ private slots:
             sources.files["/proc/bus/input/devices"] = fixture(devices);
         LinuxSystemQueries queries(sources);
         QTEST(queries.GetKeyboardType(2), "expected");
-        QCOMPARE(queries.GetKeyboardType(0), 4);
+        QCOMPARE(queries.GetKeyboardType(0), 0);
     }
 
     void keyboardWithTenFunctionKeys() {
