@@ -46,7 +46,7 @@ private slots:
         std::int32_t sizeGiven = 0;
         r->queries.getComputerName = [&](char* buffer, std::int32_t* size) {
             sizeGiven = *size;
-            return BOOL{succeeds && test::writeWithNul(name.toStdString(), buffer, *size)};
+            return BOOL{succeeds && writeTextWithNul(name.toStdString(), buffer, *size)};
         };
         VelmoraForm& f = r->window();
         f.NameOfComputer();
