@@ -52,9 +52,9 @@ std::uint32_t RecordingSources::processorCount() {
     calls.push_back({RawCall::Sysconf, {}});
     return LinuxSources::processorCount();
 }
-std::optional<int> RecordingSources::screenDepth(std::uintptr_t windowId) {
+std::optional<int> RecordingSources::screenColourBits(std::uintptr_t windowId) {
     calls.push_back({RawCall::Depth, {}});
-    return LinuxSources::screenDepth(windowId);
+    return LinuxSources::screenColourBits(windowId);
 }
 std::optional<std::uint32_t> RecordingSources::paletteColour(int group, int role) {
     calls.push_back({RawCall::Colour, {}});

@@ -29,7 +29,7 @@ public:
     std::optional<std::string> systemLibraryFile() override;
     std::uint32_t pageSize() override;
     std::uint32_t processorCount() override;
-    std::optional<int> screenDepth(std::uintptr_t windowId) override;
+    std::optional<int> screenColourBits(std::uintptr_t windowId) override;
     std::optional<std::uint32_t> paletteColour(int group, int role) override;
 };
 

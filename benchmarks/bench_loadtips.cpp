@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         return 1;
     work = &dir;
     // The dialog reads its setting: keep it away from the user's store.
-    QSettings::setPath(TipSettings::format(), QSettings::UserScope, dir.filePath("config"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
     notesPath = dir.filePath("notes.txt");
     if (!writeNotes(notesPath, 50LL * 1000 * 1000))
         return 1;

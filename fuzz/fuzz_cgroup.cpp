@@ -1,6 +1,7 @@
-// /proc/self/cgroup and the cgroup limit files on any text. A limit or usage is read only
-// from a first line that is, blanks trimmed, a plain decimal number within 64 bits; the
-// groups found are single lines.
+// /proc/self/cgroup, the cgroup limit files and memory.stat on any text. A limit or usage is
+// read only from a first line that is, blanks trimmed, a plain decimal number within 64 bits;
+// a figure of memory.stat from the first line that starts with its key and a blank, read as
+// a usage; the groups found are single lines.
 #include "FuzzText.h"
 #include "LinuxParsers.h"
 
@@ -29,6 +30,19 @@ std::optional<std::uint64_t> referenceValue(std::string_view text) {
     return static_cast<std::uint64_t>(value);
 }
 
+// The first line of `text` that starts with `key` and a blank, the rest read as a usage file.
+std::optional<std::uint64_t> referenceStat(std::string_view text, std::string_view key) {
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        if (line.size() > key.size() && line.substr(0, key.size()) == key &&
+            line[key.size()] == ' ')
+            return referenceValue(line.substr(key.size() + 1));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = velmora::fuzz::text(data, size);
     if (parseCgroupValue(text) != referenceValue(text))
         std::abort();
+    for (const std::string_view key : {"inactive_file", "total_inactive_file"})
+        if (parseMemoryStat(text, key) != referenceStat(text, key))
+            std::abort();
     const CgroupMembership membership = parseCgroupMembership(text);
     for (const auto& group : {membership.unified, membership.memoryV1})
         if (group && group->find('\n') != std::string::npos)

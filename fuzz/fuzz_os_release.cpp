@@ -1,7 +1,7 @@
 // PRETTY_NAME of any os-release text: found exactly when some line, blanks trimmed, starts
 // with "PRETTY_NAME="; the name stays on one line and is never longer than the text. The
-// first line, written as a last PRETTY_NAME in double quotes with escapes (or in single
-// quotes when it holds none), reads back as it is.
+// first line, written as a last PRETTY_NAME in double quotes with escapes, in single quotes
+// when it holds none, or unquoted with every character escaped, reads back as it is.
 #include "FuzzText.h"
 #include "LinuxParsers.h"
 
@@ -38,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     quoted += '"';
     if (velmora::linux_backend::parsePrettyName(std::string(text) + quoted) != first)
+        std::abort();
+    std::string escaped = "\nPRETTY_NAME=";
+    for (const char c : first)
+        escaped += std::string("\\") + c;
+    if (velmora::linux_backend::parsePrettyName(std::string(text) + escaped) != first)
         std::abort();
     if (first.find('\'') == std::string_view::npos &&
         velmora::linux_backend::parsePrettyName(std::string(text) + "\nPRETTY_NAME='" +

@@ -1,25 +1,27 @@
 #pragma once
 
-#include <QLabel>
+#include "FittingLabel.h"
 
 namespace velmora {
 
 // A label whose caption marks access keys with ampersands, as window labels do: a single "&"
 // is not shown and underlines the character after it, and "&&" shows one "&". Everything
 // else, blanks and line breaks included, is shown as it stands; the text wraps at word
-// boundaries inside the label's box and what does not fit is cut off.
-class CaptionLabel : public QLabel {
+// boundaries inside the part of the label's box that its container shows, and a caption that
+// does not fit there is made to fit as every label's is (smaller, then cut with "…").
+class CaptionLabel : public FittingLabel {
 public:
-    explicit CaptionLabel(QWidget* parent = nullptr);
-
-    QString caption() const { return caption_; }
-    void setCaption(const QString& caption);
+    CaptionLabel(const QFont& designed, QWidget* parent);
 
     // The rich text that shows a caption this way.
     static QString richText(QStringView caption);
 
-private:
-    QString caption_;
+protected:
+    qsizetype units(const QString& caption) const override;
+    QString cut(const QString& caption, qsizetype kept) const override;
+    QString shown(const QString& caption) const override;
+    QString spoken(const QString& caption) const override;
+    bool fits(const QString& caption, const QFont& font, const QSize& box) const override;
 };
 
 } // namespace velmora

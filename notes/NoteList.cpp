@@ -6,8 +6,12 @@
 namespace velmora {
 
 QString NoteList::item(qsizetype position) const {
+    return view(position).toString();
+}
+
+QStringView NoteList::view(qsizetype position) const {
     const Span& span = spans_.at(static_cast<std::size_t>(position - 1));
-    return text_.sliced(span.start, span.length);
+    return QStringView(text_).sliced(span.start, span.length);
 }
 
 QStringList NoteList::toStringList() const {
@@ -24,6 +28,12 @@ void NoteList::append(QStringView note) {
 }
 
 void NoteList::appendText(QString text) {
+    // Everything that can run out of memory comes before the list changes: the spans are
+    // reserved, then the text joins the buffer, and only then are the spans added.
+    // Counting the end marks first spares the list its growing copies on a large file.
+    const std::size_t needed = spans_.size() + static_cast<std::size_t>(text.count(u'\r')) + 1;
+    if (needed > spans_.capacity())
+        spans_.reserve(std::max(needed, 2 * spans_.capacity()));
     qsizetype pos = text_.size();
     if (text_.isEmpty())
         text_ = std::move(text);
@@ -32,11 +42,6 @@ void NoteList::appendText(QString text) {
 
     const QStringView all(text_);
     const qsizetype end = all.size();
-    // Counting the end marks first spares the list its growing copies on a large file.
-    const std::size_t needed =
-        spans_.size() + static_cast<std::size_t>(all.sliced(pos).count(u'\r')) + 1;
-    if (needed > spans_.capacity())
-        spans_.reserve(std::max(needed, 2 * spans_.capacity()));
     while (pos < end) {
         const qsizetype cr = all.indexOf(u'\r', pos);
         if (cr < 0) {

@@ -1,8 +1,9 @@
 #include "NotesFile.h"
 
+#include "CodePage.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -12,6 +13,24 @@
 #endif
 
 namespace velmora::NotesFile {
+
+namespace {
+
+std::function<void(qsizetype)>& allocationProbe() {
+    static std::function<void(qsizetype)> probe;
+    return probe;
+}
+
+void probeAllocation(qsizetype bytes) {
+    if (allocationProbe())
+        allocationProbe()(bytes);
+}
+
+} // namespace
+
+void setAllocationProbe(std::function<void(qsizetype bytes)> probe) {
+    allocationProbe() = std::move(probe);
+}
 
 bool isOrdinaryFile(const QString& path) {
     if (path.isEmpty())
@@ -50,11 +69,14 @@ std::optional<QByteArray> read(const QString& path) {
 
     // One more byte than the size, so that a file of the size it had is read in one call; a
     // file that grows meanwhile is still read to its end.
+    probeAllocation(static_cast<qsizetype>(status.st_size) + 1);
     QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
-        if (filled == bytes.size())
+        if (filled == bytes.size()) {
+            probeAllocation(bytes.size() * 2);
             bytes.resize(bytes.size() * 2);
+        }
         const ssize_t got =
             ::read(file.fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
         if (got == 0)
@@ -75,6 +97,7 @@ std::optional<QByteArray> read(const QString& path) {
 std::optional<QByteArray> read(const QString& path) {
     if (!isOrdinaryFile(path))
         return std::nullopt;
+    probeAllocation(QFileInfo(path).size());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -87,10 +110,7 @@ std::optional<QByteArray> read(const QString& path) {
 #endif
 
 QString decode(QByteArrayView bytes) {
-    // Stateless: an incomplete sequence at the end is decoded too, not kept for a next piece.
-    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless |
-                                                       QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
+    return CodePage::decode(bytes);
 }
 
 } // namespace velmora::NotesFile

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -19,12 +20,18 @@ inline constexpr const char* FileName = "TIPOFDAY.TXT";
 bool isOrdinaryFile(const QString& path);
 
 // All bytes of the ordinary file at the path, or nothing when the lookup finds no ordinary
-// file or the open or a read fails.
+// file or the open or a read fails. Throws std::bad_alloc when the file does not fit in
+// memory.
 std::optional<QByteArray> read(const QString& path);
 
 // The text of the bytes in the system's code page (the locale's encoding), in one piece.
 // A byte-order mark is not recognised: it stays as a character at the start.
 QString decode(QByteArrayView bytes);
+
+// For tests: runs with the size in bytes of each buffer that read is about to take; a probe that
+// throws std::bad_alloc stands for memory running out at that buffer. An empty probe (the default)
+// does nothing.
+void setAllocationProbe(std::function<void(qsizetype bytes)> probe);
 
 } // namespace NotesFile
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "TipSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,19 +13,50 @@ const QString Organisation = QStringLiteral("Velmora");
 const QString Application = QStringLiteral("Velmora");
 const QString Key = QStringLiteral("Options/Show Tips at Startup");
 
+// Far above any store this program writes (a few dozen bytes).
+constexpr qint64 StoreCap = 1 << 20;
+
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
+
+enum class Kind { Missing, Readable, Unreadable };
+
+// What stands at a path, links followed. QSettings and its lock file open files blocking and
+// read them whole: a FIFO would keep them waiting for ever, a device or a huge file would
+// fill memory. Anything but a regular file within the cap counts as a store that cannot be
+// read, and so does a link to nothing.
+Kind kindOf(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return info.isSymLink() ? Kind::Unreadable : Kind::Missing;
+    return info.isFile() && info.size() <= StoreCap ? Kind::Readable : Kind::Unreadable;
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+// The base folder of the user's configuration files: XDG_CONFIG_HOME when it is an absolute
+// path, else ~/.config. The XDG rules have a relative path ignored, not taken against the
+// working folder as QSettings would take it.
+QString configHome() {
+    const QString set = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!set.isEmpty() && QDir::isAbsolutePath(set))
+        return set;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+#endif
 
 // True when the store does not exist yet, or exists and parses cleanly. QSettings keeps
 // parsed files cached for the process and then no longer reports a damaged file, so a
 // private copy is parsed afresh.
 bool storeIsIntact(const QString& fileName) {
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return !info.isSymLink();
-    if (!info.isFile())
+    switch (kindOf(fileName)) {
+    case Kind::Missing:
+        return true;
+    case Kind::Unreadable:
         return false;
+    case Kind::Readable:
+        break;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -48,21 +80,23 @@ bool storeIsIntact(const QString& fileName) {
 
 } // namespace
 
-QSettings::Format TipSettings::format() {
+QString TipSettings::fileName() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    // The native format here is the INI file ~/.config/Velmora/Velmora.conf.
-    return QSettings::NativeFormat;
+    return QDir::cleanPath(configHome() + u'/' + Organisation + u'/' + Application +
+                           QStringLiteral(".conf"));
 #else
-    return QSettings::IniFormat;
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, Organisation, Application)
+        .fileName();
 #endif
 }
 
-QString TipSettings::fileName() {
-    return QSettings(format(), QSettings::UserScope, Organisation, Application).fileName();
-}
-
+// The store is opened by its file name alone: the user scope would also open the fallback
+// files beside it and in the system's folders, each a file that could stall the read.
 QString TipSettings::read() {
-    const QSettings settings(format(), QSettings::UserScope, Organisation, Application);
+    const QString name = fileName();
+    if (kindOf(name) == Kind::Unreadable)
+        return QStringLiteral("1");
+    const QSettings settings(name, QSettings::IniFormat);
     const QVariant value = settings.value(Key);
     if (!value.isValid())
         return QStringLiteral("1");
@@ -71,9 +105,10 @@ QString TipSettings::read() {
 }
 
 bool TipSettings::write(const QString& text) {
-    if (!storeIsIntact(fileName()))
+    const QString name = fileName();
+    if (!storeIsIntact(name) || kindOf(name + QStringLiteral(".lock")) == Kind::Unreadable)
         return false;
-    QSettings settings(format(), QSettings::UserScope, Organisation, Application);
+    QSettings settings(name, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return false;
     const QVariant old = settings.value(Key);

@@ -7,7 +7,10 @@
 namespace velmora {
 
 // The per-user setting "Show Tips at Startup" (application "Velmora", section "Options") in
-// the user's settings store, an INI file (on Linux ~/.config/Velmora/Velmora.conf).
+// the user's settings store, an INI file: on Linux $XDG_CONFIG_HOME/Velmora/Velmora.conf, or
+// ~/.config/Velmora/Velmora.conf when XDG_CONFIG_HOME is unset, empty or relative. A store
+// that is not a regular file (a FIFO, a device, a folder) or is larger than 1 MiB counts as
+// one that cannot be read.
 class TipSettings {
 public:
     // The stored text, or "1" when nothing is stored or the store cannot be read. Reading
@@ -23,9 +26,8 @@ public:
     // numbers beyond the 32-bit range all show the dialog.
     static bool showsTips(QStringView stored);
 
-    // Where the store is kept, and its format (for QSettings::setPath in tests).
+    // Where the store is kept.
     static QString fileName();
-    static QSettings::Format format();
 };
 
 } // namespace velmora

@@ -13,9 +13,12 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
+#include <new>
 
 namespace velmora {
 
@@ -67,6 +70,30 @@ QPushButton* button(QWidget* parent, const QString& caption, int left, int top) 
 
 const QColor White(255, 255, 255);
 
+// The most characters a label's box can show, with room to spare: a character per pixel of
+// its width on every line of its height, at the smallest size a caption is fitted to (7 pt),
+// twice over. A longer note is cut to this before it reaches the label, so that laying it
+// out and reading it aloud cost no more than the box holds, whatever the note's length.
+qsizetype capacityOf(const QLabel* label) {
+    QFont smallest = label->font();
+    if (smallest.pointSizeF() > 7.0)
+        smallest.setPointSizeF(7.0);
+    const int line = std::max(1, QFontMetrics(smallest).lineSpacing());
+    const qsizetype lines = label->height() / line + 1;
+    const qsizetype perLine = label->width() + 1;
+    return 2 * lines * perLine;
+}
+
+// The start of a note, as much of it as the box can show; a surrogate pair stays whole.
+QString fittingPart(QStringView note, qsizetype capacity) {
+    if (note.size() <= capacity)
+        return note.toString();
+    qsizetype cut = capacity;
+    if (note[cut - 1].isHighSurrogate())
+        --cut;
+    return note.first(cut).toString();
+}
+
 } // namespace
 
 QWidget* frmTip::createWindow() {
@@ -100,15 +127,13 @@ QWidget* frmTip::createWindow() {
     client->setGeometry(Picture1->contentsRect());
     setColours(client, White);
 
-    Label1 = new CaptionLabel(client);
-    Label1->setFont(msSansSerif(true));
+    Label1 = new CaptionLabel(msSansSerif(true), client);
     setColours(Label1, White, QColor(255, 0, 255));
     twips::place(Label1, 540, 180, 2655, 255);
     Label1->setCaption(QStringLiteral("Please note..."));
 
-    lblTipText = new CaptionLabel(client);
+    lblTipText = new CaptionLabel(msSansSerif(false), client);
     readAsText(lblTipText);
-    lblTipText->setFont(msSansSerif(false));
     setColours(lblTipText, White);
     twips::place(lblTipText, 180, 840, 3495, 4395);
 
@@ -170,12 +195,18 @@ std::int16_t frmTip::LoadTips(const QString& sFile) {
     // Nothing is opened before the lookup, so the early returns leave nothing to release.
     if (sFile.isEmpty())
         return 0;
-    std::optional<QByteArray> bytes = NotesFile::read(sFile);
-    if (!bytes)
+    // A file too large for memory fails like one that cannot be read: the list stays as it
+    // was and the dialog shows its failure text.
+    try {
+        std::optional<QByteArray> bytes = NotesFile::read(sFile);
+        if (!bytes)
+            return 0;
+        QString text = NotesFile::decode(*bytes);
+        bytes.reset();
+        TipList.appendText(std::move(text));
+    } catch (const std::bad_alloc&) {
         return 0;
-    QString text = NotesFile::decode(*bytes);
-    bytes.reset();
-    TipList.appendText(std::move(text));
+    }
     AdvanceTip();
     return -1;
 }
@@ -194,7 +225,7 @@ void frmTip::AdvanceTip() {
 void frmTip::DisplayCurrentTip() {
     if (TipList.isEmpty())
         return;
-    lblTipText->setCaption(TipList.item(TipIndex));
+    lblTipText->setCaption(fittingPart(TipList.view(TipIndex), capacityOf(lblTipText)));
 }
 
 void frmTip::cmdNextTip_Click() {

@@ -33,10 +33,11 @@ public:
     QPushButton* cmdOK = nullptr;
 
     // Appends the notes of the file to TipList and advances once: -1 when the file was read,
-    // 0 when the path is empty, names no ordinary file, or the file cannot be opened or read;
-    // then nothing changes.
+    // 0 when the path is empty, names no ordinary file, the file cannot be opened or read, or
+    // it does not fit in memory; then nothing changes.
     std::int16_t LoadTips(const QString& sFile);
-    // Shows the note at TipIndex; with no notes the label keeps its text.
+    // Shows the note at TipIndex, as much of it as the label's box can show; with no notes
+    // the label keeps its text.
     void DisplayCurrentTip();
 
     void cmdNextTip_Click();

@@ -44,8 +44,11 @@ struct State {
     Form* raising = nullptr;
 };
 
+// Never destroyed: when the window system ends the process with exit() from inside the event
+// loop, static destructors run while Qt's own globals are going; the forms' widgets must not
+// be deleted then. The normal end releases the forms before the application object goes.
 State& state() {
-    static State s;
+    static State& s = *new State;
     return s;
 }
 
@@ -137,6 +140,10 @@ bool RunTime::hasEnded() {
 }
 
 void RunTime::start(const std::function<void()>& main) {
+    // Only the rule of loaded forms ends the program; a message box that closes with no other
+    // window shown must not end it, as Qt's default would.
+    if (qGuiApp != nullptr)
+        QGuiApplication::setQuitOnLastWindowClosed(false);
     guard(main);
     state().mainReturned = true;
     scheduleLifetimeCheck();

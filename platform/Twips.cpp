@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
+#include <qpa/qplatformscreen.h>
 
 namespace velmora::twips {
 
@@ -38,6 +39,18 @@ QRect screenGeometry() {
     return screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
+// The screen's own size in device pixels. Its logical size is that divided by the scale and
+// rounded, so multiplying it back is off by a pixel at fractional scales (2560 at 1.5 is 1707
+// logical pixels, which give 2561).
+QSize nativeSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr && screen->handle() != nullptr)
+        return screen->handle()->geometry().size();
+    const QSize logical = screenGeometry().size();
+    return {static_cast<int>(std::lround(logical.width() * pixelRatio())),
+            static_cast<int>(std::lround(logical.height() * pixelRatio()))};
+}
+
 } // namespace
 
 int toPixelsX(int value) {
@@ -66,41 +79,41 @@ void setScreenFacts(std::optional<ScreenFacts> facts) {
 
 namespace {
 
-// Twips per device pixel as a whole number, and the screen's size as its device pixels times
-// that, so that size / twips per pixel counts the device pixels at any scale (a 2x screen has
-// 7.5 twips to a pixel, which whole-number conversion would turn into 8 and a short count).
-double wholeTwipsPerPixel(double dpi) {
-    return std::max(1.0, std::round(TwipsPerInch / (dpi * pixelRatio())));
+// Twips per device pixel as a whole number, so that the size divided by it counts the device
+// pixels at any scale (a 2x screen has 7.5 twips to a pixel, which the whole-number
+// conversion of the resolution would turn into 8 and a short count).
+double wholeTwipsPerPixel(double dpi, double ratio) {
+    return std::max(1.0, std::round(TwipsPerInch / (dpi * ratio)));
 }
 
-double devicePixels(int logical) {
-    return std::round(logical * pixelRatio());
+ScreenFacts currentFacts() {
+    if (fixedFacts())
+        return *fixedFacts();
+    return screenFacts(nativeSize(), dpiX(), dpiY(), pixelRatio());
 }
 
 } // namespace
 
+ScreenFacts screenFacts(QSize native, double logicalDpiX, double logicalDpiY, double ratio) {
+    const double perX = wholeTwipsPerPixel(logicalDpiX, ratio);
+    const double perY = wholeTwipsPerPixel(logicalDpiY, ratio);
+    return {native.width() * perX, native.height() * perY, perX, perY};
+}
+
 double perPixelX() {
-    if (fixedFacts())
-        return fixedFacts()->perPixelX;
-    return wholeTwipsPerPixel(dpiX());
+    return currentFacts().perPixelX;
 }
 
 double perPixelY() {
-    if (fixedFacts())
-        return fixedFacts()->perPixelY;
-    return wholeTwipsPerPixel(dpiY());
+    return currentFacts().perPixelY;
 }
 
 double screenWidth() {
-    if (fixedFacts())
-        return fixedFacts()->width;
-    return devicePixels(screenGeometry().width()) * perPixelX();
+    return currentFacts().width;
 }
 
 double screenHeight() {
-    if (fixedFacts())
-        return fixedFacts()->height;
-    return devicePixels(screenGeometry().height()) * perPixelY();
+    return currentFacts().height;
 }
 
 QRect availableArea() {

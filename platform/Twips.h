@@ -15,8 +15,9 @@ QRect rect(int left, int top, int width, int height);
 QSize size(int width, int height);
 // Places a control at its twips position and size within its parent.
 void place(QWidget* widget, int left, int top, int width, int height);
-// Screen size in twips and twips per device pixel, as the run time reports them; on a scaled
-// screen the size divided by twips per pixel counts the device (physical) pixels.
+// Screen size in twips and twips per device pixel, as the run time reports them: the screen's
+// native size in device pixels times the twips per device pixel, so that the size divided by
+// twips per pixel counts the device pixels at every scale, fractional ones included.
 double screenWidth();
 double screenHeight();
 double perPixelX();
@@ -30,6 +31,9 @@ struct ScreenFacts {
     double perPixelY;
 };
 void setScreenFacts(std::optional<ScreenFacts> facts);
+// The facts of a screen of `native` device pixels at a logical DPI of `logicalDpiX` x
+// `logicalDpiY` and `ratio` device pixels to a logical pixel.
+ScreenFacts screenFacts(QSize native, double logicalDpiX, double logicalDpiY, double ratio);
 // Where a window's frame goes (its top-left, as QWidget::move takes it) to centre the whole
 // window, frame included, on the primary screen's available area. Before the window manager
 // has framed the window its frame is not known, and the client area is centred.

@@ -5,7 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-enable_i386
 install_packages "${CROSS_PACKAGES[@]}"
 
 export WINEPREFIX="$PWD/build/wineprefix"
@@ -17,7 +16,7 @@ unset DISPLAY WAYLAND_DISPLAY
 for arch in i686 x86_64; do
     cmake -S . -B "build/win32-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
         -DVELMORA_QT=OFF -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-$arch.cmake" \
-        -DVELMORA_WINEPREFIX="$WINEPREFIX"
+        -DVELMORA_WINEPREFIX="$WINEPREFIX" -DVELMORA_WARNINGS_AS_ERRORS=ON
     cmake --build "build/win32-$arch"
 done
 

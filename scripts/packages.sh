@@ -1,38 +1,59 @@
-# Installs the Debian packages named as arguments that are not installed yet.
+# What the scripts share: installing the Debian packages they need, and the release build.
 # Sourced by the other scripts; safe to run again.
-install_packages() {
-    local missing=()
-    local pkg
-    for pkg in "$@"; do
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Whether apt still has to learn the i386 architecture (the cross build's wine32).
+needs_i386() {
+    [ "$(dpkg --print-architecture)" = amd64 ] || return 1
+    ! dpkg --print-foreign-architectures | grep -qx i386
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libgl-dev libbenchmark-dev)
-# What the tests use besides the build: install checks, the Debian package and GoogleTest's
-# sources (the programs of the pieces free of Qt).
-TEST_PACKAGES=(desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev
-    xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core python3-pyatspi python3-xlib
-    weston qt6-wayland googletest)
-BENCH_PACKAGES=()
+install_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local i386=no
+    case " ${missing[*]} " in *" wine32 "*) needs_i386 && i386=yes ;; esac
+
+    local root=(env DEBIAN_FRONTEND=noninteractive)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            local command="apt-get update && apt-get install -y ${missing[*]}"
+            [ $i386 = yes ] && command="dpkg --add-architecture i386 && $command"
+            echo "velmora: missing packages: ${missing[*]}; run as root: $command" >&2
+            exit 1
+        fi
+        root=(sudo "${root[@]}")
+    fi
+    echo "Installing: ${missing[*]}"
+    [ $i386 = yes ] && "${root[@]}" dpkg --add-architecture i386
+    "${root[@]}" apt-get update -qq
+    "${root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The optimised build of the program and everything it installs, in build/release.
+build_release() {
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    cmake --build build/release
+}
+
+# qt6-base-private-dev: the screen's native size; fonts-liberation2: the sans with Arial's
+# metrics that the windows' fonts resolve to; libxcb1-dev (found with pkg-config): the X11
+# window class.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
+    libx11-dev libxcb1-dev fonts-liberation2)
+# Making the Debian package (dpkg-shlibdeps reads the program's libraries with file).
+PACKAGE_PACKAGES=(dpkg-dev file)
+# What the tests use besides the build: install checks, the Debian package, GoogleTest's
+# sources (the programs of the pieces free of Qt) and the locale sources a test compiles.
+TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream clang
+    libclang-rt-14-dev locales xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core
+    python3-pyatspi python3-xlib weston qt6-wayland googletest)
+# The benchmark suite, which the test command builds too.
+BENCH_PACKAGES=(libbenchmark-dev)
 
 # The cross build for Windows and Wine to run its tests (wine32 is the i386 package).
 CROSS_PACKAGES=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
     wine wine64 wine32)
-
-# Lets apt install i386 packages (wine32) on an amd64 machine.
-enable_i386() {
-    [ "$(dpkg --print-architecture)" = amd64 ] || return 0
-    dpkg --print-foreign-architectures | grep -qx i386 && return 0
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" dpkg --add-architecture i386
-    # The package lists must know the new architecture before anything is installed.
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-}

@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Builds Velmora with its tests and runs every test.
+# Builds Velmora with its tests and runs every test. Warnings count as errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
+# Everything at once, so that a run without root names every missing package in one line.
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" \
+    "${CROSS_PACKAGES[@]}"
+strict=(-DVELMORA_WARNINGS_AS_ERRORS=ON)
+
+# The program as the run command builds it: the install test installs and packages this one.
+build_release
+cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+    -DVELMORA_BENCHMARKS=ON -DVELMORA_INSTALL_TEST_BUILD="$PWD/build/release" "${strict[@]}"
 cmake --build build/tests
 ctest --test-dir build/tests --output-on-failure -j "$(nproc)"
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DVELMORA_SANITIZE=ON
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+    -DVELMORA_SANITIZE=ON "${strict[@]}"
 cmake --build build/sanitize
 ctest --test-dir build/sanitize --output-on-failure -j "$(nproc)" --label-exclude no-sanitize
 
 # Every parser of outside text fuzzed for a few seconds with libFuzzer (clang).
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBUILD_TESTING=OFF -DVELMORA_BENCHMARKS=OFF -DVELMORA_FUZZ=ON
+    -DBUILD_TESTING=OFF -DVELMORA_FUZZ=ON "${strict[@]}"
 cmake --build build/fuzz
 ctest --test-dir build/fuzz --output-on-failure -j "$(nproc)"
 

@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "Accessible.h"
+#include "FittingLabel.h"
 #include "Pictures.h"
 #include "PlaceKeeper.h"
 #include "RunTime.h"
@@ -25,13 +26,14 @@ QFont arial(double points, bool bold = false, bool italic = false) {
     return font;
 }
 
-enum class Sizing { Fixed, ToText };
+using Sizing = FittingLabel::Sizing;
 
-QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height,
-              const QFont& font, Qt::Alignment align, Sizing sizing,
-              const QColor& colour = QColor()) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
+// A label placed as designed; one that sizes itself then takes the size of its text.
+FittingLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top,
+                    int width, int height, const QFont& font, Qt::Alignment align, Sizing sizing,
+                    const QColor& colour = QColor()) {
+    auto* l = new FittingLabel(font, sizing, parent);
+    l->setObjectName(QString::fromLatin1(name));
     l->setAlignment(align | Qt::AlignTop);
     l->setAutoFillBackground(true);
     if (colour.isValid()) {
@@ -40,8 +42,7 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top, int width
         l->setPalette(palette);
     }
     twips::place(l, left, top, width, height);
-    if (sizing == Sizing::ToText)
-        l->adjustSize();
+    l->setCaption(text);
     return l;
 }
 
@@ -62,6 +63,7 @@ QWidget* frmSplash::createWindow() {
     client->setGeometry(QRect(QPoint(border, border), clientSize));
 
     Frame1 = new QGroupBox(client);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
     twips::place(Frame1, 150, 60, 7080, 4050);
     Frame1->setCursor(Qt::ArrowCursor);
 
@@ -73,6 +75,7 @@ QWidget* frmSplash::createWindow() {
                      RunTime::handler(this, &frmSplash::Timer1_Timer));
 
     imgLogo = new QLabel(Frame1);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setScaledContents(true);
     twips::place(imgLogo, 360, 795, 1815, 2385);
     // The picture fills its box drawn at the box's device pixels: a small one stretched up
@@ -81,24 +84,25 @@ QWidget* frmSplash::createWindow() {
 
     const auto left = Qt::AlignLeft;
     const auto right = Qt::AlignRight;
-    lblLicenseTo = label(Frame1, QStringLiteral("LicenseTo : "), 120, 240, 6855, 255, arial(8.25),
-                         right, Sizing::Fixed);
+    lblLicenseTo = label(Frame1, "lblLicenseTo", QStringLiteral("LicenseTo : "), 120, 240, 6855,
+                         255, arial(8.25), right, Sizing::Fixed);
     lblCompanyProduct =
-        label(Frame1, QStringLiteral("A Velmora Labs utility"), 2475, 705, 3030, 240,
-              arial(9.75, true, true), left, Sizing::ToText, QColor(255, 0, 0));
-    lblProductName = label(Frame1, QStringLiteral("Product"), 2520, 1140, 1950, 615,
-                           arial(26.25, true), left, Sizing::ToText, QColor(0, 0, 255));
-    lblPlatform = label(Frame1, QStringLiteral("Platform : Windows 9x / NT"), 2790, 2340, 4065, 360,
-                        arial(15.75, true), right, Sizing::ToText);
-    lblVersion = label(Frame1, QStringLiteral("Version        : 1.0.0"), 2775, 2700, 2040, 285,
-                       arial(12, true), right, Sizing::ToText);
-    lblCopyright = label(Frame1, QStringLiteral("Copyright : (c) 2026 Velmora Labs"), 3600, 3060,
-                         3255, 255, arial(8.25), left, Sizing::Fixed);
-    lblCompany = label(Frame1, QStringLiteral("Company : Velmora Labs"), 3600, 3390, 3135, 255,
-                       arial(8.25), left, Sizing::Fixed);
-    lblWarning =
-        label(Frame1, QStringLiteral("Warning : This program is protected by copyright law."), 150,
-              3660, 6495, 315, arial(8.25), left, Sizing::Fixed);
+        label(Frame1, "lblCompanyProduct", QStringLiteral("A Velmora Labs utility"), 2475, 705,
+              3030, 240, arial(9.75, true, true), left, Sizing::ToText, QColor(255, 0, 0));
+    lblProductName = label(Frame1, "lblProductName", QStringLiteral("Product"), 2520, 1140, 1950,
+                           615, arial(26.25, true), left, Sizing::ToText, QColor(0, 0, 255));
+    lblPlatform = label(Frame1, "lblPlatform", QStringLiteral("Platform : Windows 9x / NT"), 2790,
+                        2340, 4065, 360, arial(15.75, true), right, Sizing::ToText);
+    lblVersion = label(Frame1, "lblVersion", QStringLiteral("Version        : 1.0.0"), 2775, 2700,
+                       2040, 285, arial(12, true), right, Sizing::ToText);
+    lblCopyright =
+        label(Frame1, "lblCopyright", QStringLiteral("Copyright : (c) 2026 Velmora Labs"), 3600,
+              3060, 3255, 255, arial(8.25), left, Sizing::Fixed);
+    lblCompany = label(Frame1, "lblCompany", QStringLiteral("Company : Velmora Labs"), 3600, 3390,
+                       3135, 255, arial(8.25), left, Sizing::Fixed);
+    lblWarning = label(Frame1, "lblWarning",
+                       QStringLiteral("Warning : This program is protected by copyright law."), 150,
+                       3660, 6495, 315, arial(8.25), left, Sizing::Fixed);
 
     describe(window, QStringLiteral("Velmora is starting."), RunTime::title());
     describe(Frame1, QStringLiteral("About this copy of Velmora."), RunTime::title());
@@ -121,8 +125,7 @@ QWidget* frmSplash::createWindow() {
 
 void frmSplash::Form_Load() {
     // The label keeps its left and top edges as it sizes itself to the new text.
-    lblProductName->setText(RunTime::title());
-    lblProductName->adjustSize();
+    lblProductName->setCaption(RunTime::title());
 }
 
 bool frmSplash::eventFilter(QObject* watched, QEvent* event) {

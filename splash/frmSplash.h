@@ -1,10 +1,10 @@
 #pragma once
 
+#include "FittingLabel.h"
 #include "Form.h"
 
 class QFrame;
 class QGroupBox;
-class QLabel;
 class QTimer;
 class QWidget;
 
@@ -20,14 +20,14 @@ public:
     QGroupBox* Frame1 = nullptr;
     QTimer* Timer1 = nullptr;
     QLabel* imgLogo = nullptr;
-    QLabel* lblLicenseTo = nullptr;
-    QLabel* lblCompanyProduct = nullptr;
-    QLabel* lblProductName = nullptr;
-    QLabel* lblPlatform = nullptr;
-    QLabel* lblVersion = nullptr;
-    QLabel* lblCopyright = nullptr;
-    QLabel* lblCompany = nullptr;
-    QLabel* lblWarning = nullptr;
+    FittingLabel* lblLicenseTo = nullptr;
+    FittingLabel* lblCompanyProduct = nullptr;
+    FittingLabel* lblProductName = nullptr;
+    FittingLabel* lblPlatform = nullptr;
+    FittingLabel* lblVersion = nullptr;
+    FittingLabel* lblCopyright = nullptr;
+    FittingLabel* lblCompany = nullptr;
+    FittingLabel* lblWarning = nullptr;
 
     void Timer1_Timer();
 

@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "Fonts.h"
 #include "GraphicalSession.h"
 #include "Pictures.h"
 #include "RunTime.h"
@@ -8,8 +9,12 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace velmora {
 
@@ -18,6 +23,41 @@ namespace {
 // The desktop entry's id, which the window system's class and the Wayland app id repeat so
 // that a desktop ties the running windows to their launcher.
 constexpr const char* DesktopId = "org.velmora.Velmora";
+
+constexpr const char* SessionEndedMessage = "velmora: the graphical session ended\n";
+
+// Qt's window-system plugins end the process when the display goes away: xcb with exit(1)
+// from inside the event loop, wayland with _exit(1), past any exit handler. Nothing else ends
+// the process while the loop runs.
+std::atomic<bool> eventLoopRunning = false;
+QtMessageHandler qtMessages = nullptr;
+
+[[noreturn]] void endWithTheSession() {
+    // The plugins' threads may get here together: the first one says it and ends the process.
+    static std::atomic<bool> ending = false;
+    if (ending.exchange(true))
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::fputs(SessionEndedMessage, stderr);
+    // The windows are gone with the display and Qt's globals may be torn down under a live
+    // application object: end here, before any further exit handler or static destructor.
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+void atExit() {
+    if (eventLoopRunning)
+        endWithTheSession();
+}
+
+// Both plugins say that the connection broke just before they end the process; the program
+// says it in its own one line and ends at once.
+void sessionMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
+                                 message.startsWith(QLatin1String("The Wayland connection broke"))))
+        endWithTheSession();
+    qtMessages(type, context, message);
+}
 
 } // namespace
 
@@ -36,16 +76,24 @@ int runProgram(int argc, char** argv, const std::function<void(QApplication&)>& 
         return 1;
     }
     watch.reset();
+    qtMessages = qInstallMessageHandler(sessionMessages);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
     nameWindowClasses();
     QApplication::setApplicationName(RunTime::title());
     QApplication::setOrganizationName(RunTime::title());
     QApplication::setWindowIcon(appIcon());
+    useProgramFonts();
     if (beforeStart)
         beforeStart(app);
 
+    static const bool atExitSet = std::atexit(atExit) == 0;
+    Q_UNUSED(atExitSet)
     RunTime::start(&VelmoraModule::Main);
+    eventLoopRunning = true;
     const int status = QApplication::exec();
+    eventLoopRunning = false;
+    qInstallMessageHandler(qtMessages);
+    // The forms and their widgets go while the application object still exists.
     RunTime::releaseForms();
     return status;
 }

@@ -1,29 +1,25 @@
 #include "VelmoraModule.h"
 
+#include "FittingLabel.h"
+#include "FixedText.h"
 #include "RunTime.h"
 #include "frmSplash.h"
 
-#include <QLabel>
-#include <array>
-
 namespace velmora {
-
-QString fromAnsi(const char* bytes, int length) {
-    return QString::fromLocal8Bit(bytes, length);
-}
 
 namespace VelmoraModule {
 
 UserNameReading ReadUserName() {
     try {
-        std::array<char, 200> buffer{};
+        FixedText name(200);
+        QByteArray bytes = name.toBytes();
         std::int32_t size = 199;
-        sys().GetUserNameA(buffer.data(), &size);
-        const QString text = fromAnsi(buffer.data(), static_cast<int>(buffer.size()));
+        sys().GetUserNameA(bytes.data(), &size);
+        name.fromBytes(bytes);
         // Taking a negative number of characters is an invalid call.
         if (size < 0)
             raiseInvalidCall();
-        const QString piece = text.left(size);
+        const QString piece = name.text().left(size);
         const qsizetype nul = piece.indexOf(QChar(u'\0'));
         if (nul < 0)
             return {};
@@ -40,7 +36,7 @@ void Main() {
             return;
         frmSplash& splash = form<frmSplash>();
         splash.Show();
-        splash.lblLicenseTo->setText(QStringLiteral("LicenseTo : ") + user.name);
+        splash.lblLicenseTo->setCaption(QStringLiteral("LicenseTo : ") + user.name);
     } catch (const RuntimeError&) {
         // A failure ends start-up silently; what was done stays.
     }

@@ -1,21 +1,54 @@
 #include "VelmoraForm.h"
 
 #include "Accessible.h"
+#include "FittingLabel.h"
 #include "FittingTextBox.h"
 #include "Pictures.h"
 #include "RunTime.h"
 #include "Twips.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFrame>
-#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace velmora {
 
 namespace {
+
+// The area the controls are laid out on: the lines cross it from side to side, and below the
+// button it keeps the margin the labels keep at its left edge.
+constexpr int DesignedWidth = 11880;
+constexpr int DesignedHeight = 7440 + 735 + 120;
+
+// Each text box with the label that names it, in the window's order: down each column.
+std::array<std::pair<FittingLabel*, FittingTextBox*>, 17> fieldsOf(const VelmoraForm& f) {
+    return {{{f.Label1, f.usrtxt},
+             {f.Label2, f.TotalPhysicalMemorytxt},
+             {f.Label4, f.TotalAvailableMemorytxt},
+             {f.Label6, f.TotalDiskSpacetxt},
+             {f.Label8, f.TotalFreeDiskSpacetxt},
+             {f.Label10, f.CurrentDrivetxt},
+             {f.Label12, f.ScreenResolutiontxt},
+             {f.Label13, f.Colorstxt},
+             {f.Label17, f.TVMtxt},
+             {f.Label16, f.TAVMtxt},
+             {f.Label3, f.OperatingSystemtxt},
+             {f.Label5, f.Versiontxt},
+             {f.Label7, f.BuildNumbertxt},
+             {f.Label9, f.ServicePacktxt},
+             {f.Label11, f.Processortxt},
+             {f.Label15, f.KTtxt},
+             {f.Label14, f.SysColtxt}}};
+}
 
 QFont boxFont(double points) {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -48,20 +81,36 @@ QWidget* VelmoraForm::createWindow() {
     window->setWindowTitle(RunTime::title());
     window->setWindowIcon(appIcon());
 
+    // The controls lie on a client area of the designed size, which scrolls when the window
+    // is smaller; with room it stays at the window's top-left corner and nothing moves.
+    scroller = new QScrollArea(window);
+    scroller->setObjectName(QStringLiteral("scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The window keeps its own sizes; the scroll area only fills it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(scroller);
+    client = new QWidget;
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(twips::size(DesignedWidth, DesignedHeight));
+
     std::vector<std::pair<int, QWidget*>> tabOrder;
     const auto label = [&](const char* name, const char* text, int left, int top, int width,
                            int height, int tab) {
-        auto* l = new QLabel(QString::fromLatin1(text), window);
+        auto* l = new FittingLabel(window->font(), FittingLabel::Sizing::Fixed, client);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        l->setWordWrap(true);
         l->setObjectName(QString::fromLatin1(name));
         twips::place(l, left, top, width, height);
+        l->setCaption(QString::fromLatin1(text));
         tabOrder.emplace_back(tab, l);
         return l;
     };
     const auto box = [&](const char* name, int left, int top, int width, int height, int tab,
                          double points = 12) {
-        auto* b = new FittingTextBox(boxFont(points), window);
+        auto* b = new FittingTextBox(boxFont(points), client);
         b->setObjectName(QString::fromLatin1(name));
         b->setReadOnly(true);
         b->setEnabled(false);
@@ -107,43 +156,31 @@ QWidget* VelmoraForm::createWindow() {
     Label14 = label("Label14", "Number of System Colors :", 7800, 6480, 1335, 375, 29);
     SysColtxt = box("SysColtxt", 9360, 6360, 2295, 615, 27);
 
-    showcommand = new QPushButton(QStringLiteral("&Show Statistics"), window);
+    showcommand = new QPushButton(QStringLiteral("&Show Statistics"), client);
     showcommand->setObjectName(QStringLiteral("showcommand"));
     twips::place(showcommand, 3360, 7440, 4455, 735);
     tabOrder.emplace_back(2, showcommand);
     QObject::connect(showcommand, &QPushButton::clicked, this,
                      RunTime::handler(this, &VelmoraForm::showcommand_Click));
 
-    Line1 = horizontalLine(window, 0, 11880, 5280, 3);
-    Line3 = horizontalLine(window, 11880, 0, 7320, 3);
+    Line1 = horizontalLine(client, 0, 11880, 5280, 3);
+    Line3 = horizontalLine(client, 11880, 0, 7320, 3);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line3->setObjectName(QStringLiteral("Line3"));
 
     // Each field is named by the label beside it, for a screen reader and as the label's buddy.
-    const std::pair<QLabel*, FittingTextBox*> fields[] = {{Label1, usrtxt},
-                                                          {Label2, TotalPhysicalMemorytxt},
-                                                          {Label4, TotalAvailableMemorytxt},
-                                                          {Label6, TotalDiskSpacetxt},
-                                                          {Label8, TotalFreeDiskSpacetxt},
-                                                          {Label10, CurrentDrivetxt},
-                                                          {Label12, ScreenResolutiontxt},
-                                                          {Label13, Colorstxt},
-                                                          {Label17, TVMtxt},
-                                                          {Label16, TAVMtxt},
-                                                          {Label3, OperatingSystemtxt},
-                                                          {Label5, Versiontxt},
-                                                          {Label7, BuildNumbertxt},
-                                                          {Label9, ServicePacktxt},
-                                                          {Label11, Processortxt},
-                                                          {Label15, KTtxt},
-                                                          {Label14, SysColtxt}};
-    for (const auto& [caption, field] : fields) {
+    for (const auto& [caption, field] : fieldsOf(*this)) {
         caption->setBuddy(field);
         describe(caption, QStringLiteral("Names the field beside it."));
         describe(field, QStringLiteral("Read-only. Filled when the button below is pressed."),
-                 caption->text());
+                 caption->caption());
     }
     describe(window, QStringLiteral("How this machine is configured."));
+    describe(scroller,
+             QStringLiteral("The readings and the button; scrolls when the screen is "
+                            "smaller than the window's design."),
+             QStringLiteral("Readings"));
+    describe(client, QStringLiteral("The fields and the button."), QStringLiteral("Fields"));
     describe(showcommand, QStringLiteral("Fills the fields with this machine's readings; the first "
                                          "press also shows the computer name and the system "
                                          "folder."));
@@ -165,6 +202,23 @@ QWidget* VelmoraForm::createWindow() {
         QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     for (std::size_t i = 0; i < tabOrder.size(); ++i)
         tabOrder[i].second->setFocusPolicy(policies[i]);
+
+    scroller->setWidget(client);
+
+    // Copying puts the readings where a report can take them; the boxes never take the focus,
+    // so the window does the copying, for Ctrl+C and from its background's context menu.
+    copyReadings = new QAction(QStringLiteral("Copy Readings"), window);
+    copyReadings->setShortcut(QKeySequence::Copy);
+    copyReadings->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(copyReadings);
+    QObject::connect(copyReadings, &QAction::triggered, this,
+                     RunTime::handler(this, &VelmoraForm::CopyReadings));
+    readingsMenu = new QMenu(window);
+    readingsMenu->addAction(copyReadings);
+    window->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(
+        window, &QWidget::customContextMenuRequested, readingsMenu,
+        [this, window](const QPoint& at) { readingsMenu->popup(window->mapToGlobal(at)); });
 
     // The restored client area, centred; the window itself opens maximized.
     window->resize(twips::size(4680, 3195));
@@ -195,6 +249,21 @@ void VelmoraForm::showcommand_Click() {
         KeyboardType();
         SystemColors();
     }
+}
+
+QString VelmoraForm::Readings() const {
+    QString lines;
+    for (const auto& [caption, field] : fieldsOf(*this)) {
+        QString name = caption->caption().trimmed();
+        if (name.endsWith(u':'))
+            name.chop(1);
+        lines += name.trimmed() + QStringLiteral(": ") + field->text() + u'\n';
+    }
+    return lines;
+}
+
+void VelmoraForm::CopyReadings() {
+    QApplication::clipboard()->setText(Readings());
 }
 
 void VelmoraForm::Form_Unload() {

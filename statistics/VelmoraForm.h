@@ -1,16 +1,19 @@
 #pragma once
 
+#include "FittingLabel.h"
+#include "FixedText.h"
 #include "Form.h"
 
 #include <QString>
 #include <cstdint>
 
+class QAction;
 class QFrame;
-class QLabel;
+class QMenu;
 class QPushButton;
+class QScrollArea;
 
 namespace velmora {
-
 class FittingTextBox;
 
 // The statistics window: seventeen read-only text boxes with their labels and the command
@@ -18,24 +21,27 @@ class FittingTextBox;
 // the window ends the program.
 class VelmoraForm : public Form {
 public:
-    // Controls, valid while loaded.
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* Label15 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr;
+    // The designed client area, which scrolls inside the window when the screen has less room
+    // than it needs, and the controls on it; valid while loaded.
+    QScrollArea* scroller = nullptr;
+    QWidget* client = nullptr;
+    FittingLabel* Label1 = nullptr;
+    FittingLabel* Label2 = nullptr;
+    FittingLabel* Label3 = nullptr;
+    FittingLabel* Label4 = nullptr;
+    FittingLabel* Label5 = nullptr;
+    FittingLabel* Label6 = nullptr;
+    FittingLabel* Label7 = nullptr;
+    FittingLabel* Label8 = nullptr;
+    FittingLabel* Label9 = nullptr;
+    FittingLabel* Label10 = nullptr;
+    FittingLabel* Label11 = nullptr;
+    FittingLabel* Label12 = nullptr;
+    FittingLabel* Label13 = nullptr;
+    FittingLabel* Label14 = nullptr;
+    FittingLabel* Label15 = nullptr;
+    FittingLabel* Label16 = nullptr;
+    FittingLabel* Label17 = nullptr;
     FittingTextBox* usrtxt = nullptr;
     FittingTextBox* TotalPhysicalMemorytxt = nullptr;
     FittingTextBox* TotalAvailableMemorytxt = nullptr;
@@ -56,11 +62,14 @@ public:
     QFrame* Line1 = nullptr;
     QFrame* Line3 = nullptr;
     QPushButton* showcommand = nullptr;
+    // Ctrl+C and the one entry of the background's context menu.
+    QAction* copyReadings = nullptr;
+    QMenu* readingsMenu = nullptr;
 
     // Fields of the gatherers, kept from one press to the next. The two buffers are fixed
     // texts of exactly 30 and 20 characters.
-    QString SysDirBuffer = QString(30, QChar(u'\0'));
-    QString ComputerNameBuffer = QString(20, QChar(u'\0'));
+    FixedText SysDirBuffer{30};
+    FixedText ComputerNameBuffer{20};
     std::int32_t SysColorValue = 0;
     std::int16_t FunctionKeyCount = 0;
 
@@ -77,6 +86,12 @@ public:
     // The first press ("Show Statistics") also reports the computer name and the system
     // directory; later presses ("Refresh") run the other five gatherers again.
     void showcommand_Click();
+
+    // The seventeen readings as "Caption: reading" lines in the window's order, each caption
+    // as its label shows it without the colon that ends it; an empty reading is empty text.
+    QString Readings() const;
+    // Puts the readings on the clipboard.
+    void CopyReadings();
 
 protected:
     QWidget* createWindow() override;

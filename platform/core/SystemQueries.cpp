@@ -6,12 +6,12 @@ namespace {
 SystemQueries* installed = nullptr;
 }
 
-SystemQueries& sys() {
-    return installed ? *installed : nativeSystemQueries();
-}
-
 void setSystemQueries(SystemQueries* queries) {
     installed = queries;
+}
+
+SystemQueries& installedOr(SystemQueries& native) {
+    return installed != nullptr ? *installed : native;
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformIds.h"
+
 #include <cstdint>
 #include <string>
 
@@ -51,10 +53,6 @@ struct SYSTEM_INFO {
 };
 
 // Win32 values the program passes or compares.
-constexpr std::uint32_t VER_PLATFORM_WIN32_WINDOWS = 1;
-constexpr std::uint32_t VER_PLATFORM_WIN32_NT = 2;
-// Platform value of the Linux backend; no Windows platform uses it.
-constexpr std::uint32_t VER_PLATFORM_LINUX = 0x4C58; // "LX"
 constexpr std::int32_t NUMCOLORS = 24;
 constexpr std::int32_t COLOR_SCROLLBAR = 0;
 
@@ -110,12 +108,14 @@ public:
     virtual Drive DriveOf(const std::string& folder) = 0;
 };
 
-// The backend the program's readings go through.
+// The backend the program's readings go through: the one a test installed, else the one the
+// program was built with. Defined by the backends (platform/linux, platform/win32), so that
+// this core depends on none of them.
 SystemQueries& sys();
 // Makes `queries` the backend (tests install a scripted one); nullptr goes back to the
 // backend the program was built with.
 void setSystemQueries(SystemQueries* queries);
-// The backend the program was built with; defined by platform/linux or platform/win32.
-SystemQueries& nativeSystemQueries();
+// The backend installed by setSystemQueries, else `native`.
+SystemQueries& installedOr(SystemQueries& native);
 
 } // namespace velmora

@@ -20,11 +20,14 @@ template <class Fn> void forEachLine(std::string_view text, Fn fn) {
     }
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 std::string_view trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!s.empty() && blank(s.front()))
+    while (!s.empty() && isBlank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
+    while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -69,6 +72,76 @@ std::string unescapeOctal(std::string_view s) {
     return out;
 }
 
+// One value of os-release, its quoting read as the shell reads it (os-release(5)): single
+// quotes hold everything literally; in double quotes a backslash escapes only the characters
+// the shell gives a meaning there and stays before any other; outside quotes it escapes the
+// next character. Quoted and unquoted pieces join; a quote left open runs to the end of the
+// line; unquoted blanks at either end are dropped.
+std::string shellValue(std::string_view value) {
+    enum class Quote { None, Single, Double };
+    Quote quote = Quote::None;
+    std::string out;
+    std::size_t kept = 0; // the length of `out` without its unquoted blanks at the end
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const bool next = i + 1 < value.size();
+        if (quote == Quote::Single) {
+            if (c == '\'')
+                quote = Quote::None;
+            else
+                out.push_back(c);
+        } else if (quote == Quote::Double) {
+            if (c == '"')
+                quote = Quote::None;
+            else if (c == '\\' && next &&
+                     std::string_view("$\"\\`").find(value[i + 1]) != std::string_view::npos)
+                out.push_back(value[++i]);
+            else
+                out.push_back(c);
+        } else if (c == '\'') {
+            quote = Quote::Single;
+        } else if (c == '"') {
+            quote = Quote::Double;
+        } else if (c == '\\' && next) {
+            out.push_back(value[++i]);
+        } else if (isBlank(c)) {
+            if (!out.empty())
+                out.push_back(c);
+            continue;
+        } else {
+            out.push_back(c);
+        }
+        kept = out.size();
+    }
+    out.resize(kept);
+    return out;
+}
+
+// A bitmap of /proc/bus/input/devices: hexadecimal words of the kernel's long, most
+// significant first, so that the last one holds bits 0 and up.
+class Bitmap {
+public:
+    Bitmap() = default;
+    explicit Bitmap(std::string_view text) {
+        while (!(text = trim(text)).empty()) {
+            const std::size_t blank = text.find(' ');
+            const std::string_view word = text.substr(0, blank);
+            std::uint64_t value = 0;
+            std::from_chars(word.data(), word.data() + word.size(), value, 16);
+            words_.push_back(value);
+            text = blank == std::string_view::npos ? std::string_view() : text.substr(blank);
+        }
+        std::reverse(words_.begin(), words_.end());
+    }
+    bool has(int bit, int bitsPerWord) const {
+        const auto word = static_cast<std::size_t>(bit / bitsPerWord);
+        return word < words_.size() && ((words_[word] >> (bit % bitsPerWord)) & 1u) != 0;
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+};
+
 // Whether `mount` is `path` or one of its parent folders.
 bool covers(std::string_view mount, std::string_view path) {
     if (mount == "/")
@@ -103,23 +176,10 @@ std::optional<std::uint64_t> parseVmSize(std::string_view text) {
 std::optional<std::string> parsePrettyName(std::string_view text) {
     std::optional<std::string> name;
     forEachLine(text, [&](std::string_view line) {
-        line = trim(line);
-        if (!startsWith(line, "PRETTY_NAME="))
-            return;
-        std::string_view value = line.substr(12);
-        std::string out;
-        if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
-            const char quote = value.front();
-            for (std::size_t i = 1; i < value.size() && value[i] != quote; ++i) {
-                // Inside double quotes a backslash takes the next character as it is.
-                if (quote == '"' && value[i] == '\\' && i + 1 < value.size())
-                    ++i;
-                out.push_back(value[i]);
-            }
-        } else {
-            out = std::string(value);
-        }
-        name = out;
+        while (!line.empty() && isBlank(line.front()))
+            line.remove_prefix(1);
+        if (startsWith(line, "PRETTY_NAME="))
+            name = shellValue(line.substr(12));
     });
     return name;
 }
@@ -142,43 +202,51 @@ KernelVersion parseKernelRelease(std::string_view release) {
     return {parts[0], parts[1], parts[2]};
 }
 
-int maxFunctionKeys(std::string_view devices, int bitsPerWord) {
-    // Key codes of F1..F24 in the kernel's input codes.
-    static const std::vector<int> functionKeys = [] {
-        std::vector<int> codes;
-        for (int code = 59; code <= 68; ++code) // F1..F10
-            codes.push_back(code);
-        codes.push_back(87);                      // F11
-        codes.push_back(88);                      // F12
-        for (int code = 183; code <= 194; ++code) // F13..F24
-            codes.push_back(code);
-        return codes;
-    }();
+std::optional<int> maxFunctionKeys(std::string_view devices, int bitsPerWord) {
+    // Key codes of the kernel's input events: F1..F10, F11, F12, and the letters by rows.
+    static constexpr int functionKeys[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88};
+    static constexpr int letters[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                                      33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+    constexpr int EventKey = 1; // EV_KEY
 
-    int most = 0;
+    std::optional<int> most;
+    Bitmap events, keys;
+    bool keyboardHandler = false;
+    const auto endDevice = [&] {
+        // A keyboard is a device that the kernel's keyboard handler serves, that reports keys,
+        // and that has every letter: power buttons, the media keys of headsets and remotes, and
+        // mice report keys too, but no letters. Virtual keyboards of remote sessions have them.
+        const auto all = [&](const auto& codes) {
+            return std::all_of(std::begin(codes), std::end(codes),
+                               [&](int code) { return keys.has(code, bitsPerWord); });
+        };
+        if (keyboardHandler && events.has(EventKey, bitsPerWord) && all(letters)) {
+            const auto count = std::count_if(std::begin(functionKeys), std::end(functionKeys),
+                                             [&](int code) { return keys.has(code, bitsPerWord); });
+            most = std::max(most.value_or(0), static_cast<int>(count));
+        }
+        events = {};
+        keys = {};
+        keyboardHandler = false;
+    };
     forEachLine(devices, [&](std::string_view line) {
-        if (!startsWith(line, "B: KEY="))
-            return;
-        // Words are printed most significant first; the last one holds codes 0 and up.
-        std::vector<std::uint64_t> words;
-        std::string_view rest = line.substr(7);
-        while (!(rest = trim(rest)).empty()) {
-            const std::size_t blank = rest.find(' ');
-            const std::string_view word = rest.substr(0, blank);
-            std::uint64_t value = 0;
-            std::from_chars(word.data(), word.data() + word.size(), value, 16);
-            words.push_back(value);
-            rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank);
+        // Each device is a block of lines that starts with its "I:" line and ends at a blank one.
+        if (trim(line).empty() || startsWith(line, "I:")) {
+            endDevice();
+        } else if (startsWith(line, "H: Handlers=")) {
+            std::string_view rest = line.substr(12);
+            while (!(rest = trim(rest)).empty()) {
+                const std::size_t blank = rest.find(' ');
+                keyboardHandler = keyboardHandler || rest.substr(0, blank) == "kbd";
+                rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank);
+            }
+        } else if (startsWith(line, "B: EV=")) {
+            events = Bitmap(line.substr(6));
+        } else if (startsWith(line, "B: KEY=")) {
+            keys = Bitmap(line.substr(7));
         }
-        std::reverse(words.begin(), words.end());
-        int count = 0;
-        for (const int code : functionKeys) {
-            const std::size_t word = static_cast<std::size_t>(code / bitsPerWord);
-            if (word < words.size() && ((words[word] >> (code % bitsPerWord)) & 1u) != 0)
-                ++count;
-        }
-        most = std::max(most, count);
     });
+    endDevice();
     return most;
 }
 
@@ -241,6 +309,20 @@ std::optional<std::uint64_t> parseCgroupValue(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint64_t> parseMemoryStat(std::string_view text, std::string_view key) {
+    std::optional<std::uint64_t> value;
+    bool found = false;
+    forEachLine(text, [&](std::string_view line) {
+        // "key value" lines; the first of the key counts.
+        const std::size_t blank = line.find(' ');
+        if (!found && blank != std::string_view::npos && line.substr(0, blank) == key) {
+            found = true;
+            value = parseCgroupValue(line.substr(blank + 1));
+        }
+    });
+    return value;
+}
+
 std::optional<int> parseCpuFamily(std::string_view text) {
     std::optional<int> family;
     forEachLine(text, [&](std::string_view line) {
@@ -259,7 +341,6 @@ std::optional<int> parseCpuFamily(std::string_view text) {
 ClusterCounters clusterCounters(std::uint64_t fragmentSize, std::uint64_t blocks,
                                 std::uint64_t blocksAvailable) {
     constexpr std::uint64_t SectorSize = 512;
-    constexpr std::uint64_t Int32Max = std::numeric_limits<std::int32_t>::max();
     std::uint64_t sectors = fragmentSize / SectorSize;
     if (sectors == 0) {
         // Fragments smaller than a sector: count the filesystem in whole sectors instead.
@@ -269,17 +350,7 @@ ClusterCounters clusterCounters(std::uint64_t fragmentSize, std::uint64_t blocks
                           blocksAvailable % SectorSize * fragmentSize / SectorSize;
         sectors = 1;
     }
-    while ((blocks > Int32Max || blocksAvailable > Int32Max) && sectors <= Int32Max / 2) {
-        sectors *= 2;
-        blocks /= 2;
-        blocksAvailable /= 2;
-    }
-    ClusterCounters counters;
-    counters.sectorsPerCluster = static_cast<std::int32_t>(std::min(sectors, Int32Max));
-    counters.bytesPerSector = static_cast<std::int32_t>(SectorSize);
-    counters.totalClusters = static_cast<std::int32_t>(std::min(blocks, Int32Max));
-    counters.freeClusters = static_cast<std::int32_t>(std::min(blocksAvailable, Int32Max));
-    return counters;
+    return fitClusterCounters(sectors, SectorSize, blocksAvailable, blocks);
 }
 
 } // namespace velmora::linux_backend

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClusterCounters.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +21,10 @@ MemInfo parseMemInfo(std::string_view text);
 // VmSize of /proc/<pid>/status, in bytes.
 std::optional<std::uint64_t> parseVmSize(std::string_view text);
 
-// PRETTY_NAME of an os-release file, its quotes and escapes removed.
+// PRETTY_NAME of an os-release file (the last one), its quotes and escapes removed as the
+// shell does: in double quotes a backslash escapes only $ " \ and `, and is kept before any
+// other character; single quotes hold everything literally; outside quotes a backslash escapes
+// the next character and blanks at either end are dropped.
 std::optional<std::string> parsePrettyName(std::string_view text);
 
 // Version numbers at the start of a kernel release: "6.1.0-18-amd64" gives 6, 1 and 0.
@@ -31,10 +36,12 @@ struct KernelVersion {
 };
 KernelVersion parseKernelRelease(std::string_view release);
 
-// The most function keys (F1 to F24) that one device of /proc/bus/input/devices has, read from
-// the KEY= bitmaps; 0 when no device has one. `bitsPerWord` is the width of the kernel's long,
-// in which the bitmap words are printed.
-int maxFunctionKeys(std::string_view devices, int bitsPerWord = 8 * static_cast<int>(sizeof(long)));
+// The most function keys among F1 to F12 that one keyboard of /proc/bus/input/devices has,
+// read from its KEY= bitmap; nullopt when no device is a keyboard. F13 to F24 do not count:
+// USB keyboards declare them whether or not the board has them. `bitsPerWord` is the width of
+// the kernel's long, in which the bitmap words are printed.
+std::optional<int> maxFunctionKeys(std::string_view devices,
+                                   int bitsPerWord = 8 * static_cast<int>(sizeof(long)));
 
 // The mount point, from /proc/self/mountinfo, of the mounted filesystem that holds the
 // absolute path `path`; nullopt when no mount covers it.
@@ -52,18 +59,14 @@ CgroupMembership parseCgroupMembership(std::string_view text);
 // (memory.current, memory.usage_in_bytes); nullopt for "max" and for text that is no number.
 std::optional<std::uint64_t> parseCgroupValue(std::string_view text);
 
+// One figure of a control group's memory.stat ("inactive_file", "total_inactive_file").
+std::optional<std::uint64_t> parseMemoryStat(std::string_view text, std::string_view key);
+
 // "cpu family" of the first processor in /proc/cpuinfo.
 std::optional<int> parseCpuFamily(std::string_view text);
 
 // The disk query's counters for a filesystem's block counts: 512-byte sectors, sectors per
-// cluster from the fragment size, and while a cluster count exceeds the signed 32-bit range
-// the clusters double in size and the counts halve.
-struct ClusterCounters {
-    std::int32_t sectorsPerCluster = 0;
-    std::int32_t bytesPerSector = 0;
-    std::int32_t freeClusters = 0;
-    std::int32_t totalClusters = 0;
-};
+// cluster from the fragment size, the counts fitted into the signed 32-bit range.
 ClusterCounters clusterCounters(std::uint64_t fragmentSize, std::uint64_t blocks,
                                 std::uint64_t blocksAvailable);
 

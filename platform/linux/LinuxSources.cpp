@@ -4,18 +4,48 @@
 #include <QPalette>
 #include <QScreen>
 #include <QWindow>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
 
+// Last: Xlib defines macros (None, Bool, Status) that Qt's headers use as names.
+#include <X11/Xlib.h>
+
 namespace velmora::linux_backend {
+
+namespace {
+
+// On X11 the colour bits are the bits of the red, green and blue masks of the root visual of
+// the screen that holds the window (the display's default screen without one); nullopt on
+// other platforms.
+std::optional<int> x11ColourBits(std::uintptr_t windowId) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return std::nullopt;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* const display = x11 != nullptr ? x11->display() : nullptr;
+    if (display == nullptr)
+        return std::nullopt;
+    Screen* screen = DefaultScreenOfDisplay(display);
+    XWindowAttributes attributes{};
+    if (windowId != 0 && XGetWindowAttributes(display, windowId, &attributes) != 0)
+        screen = attributes.screen;
+    const Visual* visual = screen != nullptr ? DefaultVisualOfScreen(screen) : nullptr;
+    if (visual == nullptr)
+        return std::nullopt;
+    return std::popcount(visual->red_mask) + std::popcount(visual->green_mask) +
+           std::popcount(visual->blue_mask);
+}
+
+} // namespace
 
 uid_t LinuxSources::effectiveUserId() {
     return ::geteuid();
@@ -39,25 +69,42 @@ std::optional<std::string> LinuxSources::loginName(uid_t uid) {
 }
 
 std::optional<std::string> LinuxSources::readTextFile(const std::string& path) {
-    // /proc files report no size, so read until the end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return readRegularFile(path, textFileCap(path));
+}
+
+std::size_t LinuxSources::textFileCap(const std::string& path) {
+    constexpr std::size_t MiB = 1u << 20;
+    if (path == "/proc/self/mountinfo" || path == "/proc/cpuinfo")
+        return 16 * MiB;
+    return 4 * MiB;
+}
+
+std::optional<std::string> LinuxSources::readRegularFile(const std::string& path, std::size_t cap) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    // /proc files report no size, so read until the end.
     std::string content;
-    char chunk[4096];
+    char chunk[16384];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
+        if (n < 0)
             return std::nullopt;
-        }
         if (n == 0)
             break;
+        if (static_cast<std::size_t>(n) > cap - content.size())
+            return std::nullopt;
         content.append(chunk, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return content;
 }
 
@@ -108,20 +155,26 @@ std::uint32_t LinuxSources::processorCount() {
     return count > 0 ? static_cast<std::uint32_t>(count) : 1u;
 }
 
-std::optional<int> LinuxSources::screenDepth(std::uintptr_t windowId) {
+std::optional<int> LinuxSources::screenColourBits(std::uintptr_t windowId) {
     if (qGuiApp == nullptr)
         return std::nullopt;
     const QScreen* screen = QGuiApplication::primaryScreen();
+    const QWindow* shown = nullptr;
     for (QWindow* window : QGuiApplication::allWindows()) {
         // Only windows that already have a native window; winId() would create one.
         if (window->handle() != nullptr && window->winId() == windowId && window->screen()) {
             screen = window->screen();
+            shown = window;
             break;
         }
     }
     if (screen == nullptr)
         return std::nullopt;
-    return screen->depth();
+    if (const auto bits = x11ColourBits(shown != nullptr ? windowId : 0))
+        return bits;
+    // Elsewhere the depth tells, less an alpha channel: 32-bit screens have 24 colour bits.
+    const int depth = screen->depth();
+    return depth == 32 ? 24 : depth;
 }
 
 std::optional<std::uint32_t> LinuxSources::paletteColour(int group, int role) {

@@ -1,7 +1,9 @@
 #include "LinuxSystemQueries.h"
 
 #include "BufferRule.h"
+#include "LinuxCodePage.h"
 #include "LinuxParsers.h"
+#include "SystemCodePage.h"
 
 #include <QPalette>
 #include <algorithm>
@@ -11,35 +13,53 @@
 
 namespace velmora {
 
-SystemQueries& nativeSystemQueries() {
-    static linux_backend::LinuxSystemQueries queries;
-    return queries;
+SystemQueries& sys() {
+    static linux_backend::LinuxSystemQueries native;
+    return installedOr(native);
 }
 
 namespace linux_backend {
 
 namespace {
 
-// The effective memory limit of the process's control groups and that group's current use.
+// The effective memory limit of the process's control groups and that group's use without
+// its inactive file cache, which the kernel reclaims before it runs out: outside a group
+// MemAvailable counts that cache as available, so inside one it counts too.
 struct GroupMemory {
     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t usage = 0;
+    std::uint64_t used = 0;
 };
+
+// The files of one hierarchy's memory controller.
+struct MemoryFiles {
+    const char* limit;
+    const char* usage;
+    const char* inactiveFile; // the key in memory.stat, for the group and all below it
+};
+constexpr MemoryFiles V2Files{"memory.max", "memory.current", "inactive_file"};
+constexpr MemoryFiles V1Files{"memory.limit_in_bytes", "memory.usage_in_bytes",
+                              "total_inactive_file"};
 
 // Walks from the process's group up to the root of one hierarchy and keeps the tightest
 // limit; a group's limit binds every group below it.
 void tightenByHierarchy(LinuxSources& sources, const std::string& mount, std::string group,
-                        const char* limitFile, const char* usageFile, GroupMemory& memory) {
+                        const MemoryFiles& files, GroupMemory& memory) {
+    const std::size_t longestName =
+        std::max({std::strlen(files.limit), std::strlen(files.usage), std::strlen("memory.stat")});
     for (;;) {
         // No file lies deeper than the longest path the system opens; a group path beyond it
         // is skipped without building its file names, so the walk stays linear in its length.
-        if (mount.size() + group.size() + std::strlen(limitFile) + 1 < PATH_MAX) {
+        if (mount.size() + group.size() + 1 + longestName < PATH_MAX) {
             const std::string folder = mount + (group == "/" ? std::string() : group);
-            if (const auto text = sources.readTextFile(folder + "/" + limitFile)) {
+            if (const auto text = sources.readTextFile(folder + "/" + files.limit)) {
                 if (const auto limit = parseCgroupValue(*text); limit && *limit < memory.limit) {
-                    const auto usage = sources.readTextFile(folder + "/" + usageFile);
+                    const auto usage = sources.readTextFile(folder + "/" + files.usage);
+                    const auto stat = sources.readTextFile(folder + "/memory.stat");
+                    const std::uint64_t used = usage ? parseCgroupValue(*usage).value_or(0) : 0;
+                    const std::uint64_t inactive =
+                        stat ? parseMemoryStat(*stat, files.inactiveFile).value_or(0) : 0;
                     memory.limit = *limit;
-                    memory.usage = usage ? parseCgroupValue(*usage).value_or(0) : 0;
+                    memory.used = used - std::min(used, inactive);
                 }
             }
         }
@@ -60,23 +80,10 @@ GroupMemory groupMemory(LinuxSources& sources) {
         return memory;
     const CgroupMembership membership = parseCgroupMembership(*text);
     if (membership.unified)
-        tightenByHierarchy(sources, "/sys/fs/cgroup", *membership.unified, "memory.max",
-                           "memory.current", memory);
+        tightenByHierarchy(sources, "/sys/fs/cgroup", *membership.unified, V2Files, memory);
     if (membership.memoryV1)
-        tightenByHierarchy(sources, "/sys/fs/cgroup/memory", *membership.memoryV1,
-                           "memory.limit_in_bytes", "memory.usage_in_bytes", memory);
+        tightenByHierarchy(sources, "/sys/fs/cgroup/memory", *membership.memoryV1, V1Files, memory);
     return memory;
-}
-
-// The UTF-8 text cut to at most `bytes` bytes, never inside a character.
-std::string cutToBytes(std::string text, std::size_t bytes) {
-    if (text.size() <= bytes)
-        return text;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
 }
 
 // The application palette's role for a Win32 colour index.
@@ -164,7 +171,7 @@ void LinuxSystemQueries::GlobalMemoryStatus(MEMORYSTATUS* status) {
         const GroupMemory group = groupMemory(sources_);
         if (group.limit < total) {
             total = group.limit;
-            const std::uint64_t room = group.limit > group.usage ? group.limit - group.usage : 0;
+            const std::uint64_t room = group.limit > group.used ? group.limit - group.used : 0;
             available = std::min(available, room);
         }
         status->dwTotalPhys = total;
@@ -207,11 +214,11 @@ BOOL LinuxSystemQueries::GetDiskFreeSpaceA(const char* rootPath, std::int32_t* s
 std::int32_t LinuxSystemQueries::GetDeviceCaps(HDC hdc, std::int32_t index) {
     if (index != NUMCOLORS)
         return 0;
-    const auto depth = sources_.screenDepth(hdc);
-    if (!depth || *depth <= 0)
+    // 2^31 colours and more would not fit the figure; no screen has that many colour bits.
+    const auto bits = sources_.screenColourBits(hdc);
+    if (!bits || *bits <= 0 || *bits > 30)
         return 0;
-    // An alpha channel is no colour: 32-bit screens show 2^24 colours.
-    return std::int32_t{1} << std::min(*depth, 24);
+    return std::int32_t{1} << *bits;
 }
 
 BOOL LinuxSystemQueries::GetVersionExA(OSVERSIONINFOA* info) {
@@ -232,7 +239,9 @@ BOOL LinuxSystemQueries::GetVersionExA(OSVERSIONINFOA* info) {
             break;
         }
     }
-    const std::string text = cutToBytes(name.value_or(release), sizeof info->szCSDVersion - 1);
+    // os-release is UTF-8 whatever the locale (os-release(5)); the record holds the code page.
+    const std::string text =
+        utf8ToCodePage(name.value_or(release), systemCodePageName(), sizeof info->szCSDVersion - 1);
     std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
     std::memcpy(info->szCSDVersion, text.data(), text.size());
     return 1;
@@ -301,20 +310,13 @@ std::uint32_t LinuxSystemQueries::GetSystemDirectoryA(char* buffer, std::uint32_
 }
 
 std::int32_t LinuxSystemQueries::GetKeyboardType(std::int32_t typeFlag) {
-    switch (typeFlag) {
-    case 0:
-        return 4; // the enhanced 101- or 102-key keyboard
-    case 1:
+    // The program asks for the function keys only; other types answer 0, as for a flag that
+    // Windows does not know.
+    if (typeFlag != 2)
         return 0;
-    case 2: {
-        const auto text = sources_.readTextFile("/proc/bus/input/devices");
-        const int keys = text ? maxFunctionKeys(*text) : 0;
-        // Without a readable keyboard, the standard PC keyboard.
-        return keys > 0 ? keys : 12;
-    }
-    default:
-        return 0;
-    }
+    // Without a readable keyboard, the standard PC keyboard.
+    const auto text = sources_.readTextFile("/proc/bus/input/devices");
+    return (text ? maxFunctionKeys(*text) : std::nullopt).value_or(12);
 }
 
 std::uint32_t LinuxSystemQueries::GetSysColor(std::int32_t index) {

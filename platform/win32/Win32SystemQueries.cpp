@@ -1,12 +1,11 @@
 #include "Win32SystemQueries.h"
 
+#include "ClusterCounters.h"
 #include "DriveRoot.h"
-#include "ProgramFolder.h"
+#include "SystemCodePage.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-#include <vector>
 
 // The program's own index constants, taken before <windows.h> defines macros of these names.
 namespace {
@@ -21,25 +20,14 @@ static_assert(sizeof(DWORD) == sizeof(std::int32_t));
 
 namespace velmora {
 
-SystemQueries& nativeSystemQueries() {
-    static win32_backend::Win32SystemQueries queries;
-    return queries;
+SystemQueries& sys() {
+    static win32_backend::Win32SystemQueries native;
+    return installedOr(native);
 }
 
-std::string nativeProgramFolder() {
-    std::vector<char> path(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        // A result that fills the buffer was cut: ask again with room to spare.
-        if (length < path.size())
-            return win32_backend::folderOfModulePath(std::string(path.data(), length));
-        if (path.size() >= 32768)
-            return {};
-        path.resize(path.size() * 2);
-    }
+std::string systemCodePageName() {
+    // The A functions answer in the ANSI code page, which Qt's own 8-bit conversion uses.
+    return {};
 }
 
 namespace win32_backend {
@@ -96,26 +84,6 @@ std::int32_t numColorsFrom(std::int32_t reported, std::int32_t bitsPerPixel, std
     return std::int32_t{1} << bits;
 }
 
-void fitClusterCounts(std::uint32_t& sectorsPerCluster, std::uint32_t& freeClusters,
-                      std::uint32_t& totalClusters) {
-    constexpr std::uint32_t most = std::numeric_limits<std::int32_t>::max();
-    while ((freeClusters > most || totalClusters > most) && sectorsPerCluster <= most) {
-        sectorsPerCluster *= 2;
-        freeClusters /= 2;
-        totalClusters /= 2;
-    }
-}
-
-std::string folderOfModulePath(const std::string& path) {
-    const auto separator = path.rfind('\\');
-    if (separator == std::string::npos)
-        return {};
-    // "C:\velmora.exe": the folder is the root, which keeps its separator.
-    if (separator == 2 && path[1] == ':')
-        return path.substr(0, 3);
-    return path.substr(0, separator);
-}
-
 BOOL Win32SystemQueries::GetUserNameA(char* buffer, std::int32_t* size) {
     return sizedNameQuery(::GetUserNameA, buffer, size);
 }
@@ -145,12 +113,11 @@ BOOL Win32SystemQueries::GetDiskFreeSpaceA(const char* rootPath, std::int32_t* s
     const BOOL result = ::GetDiskFreeSpaceA(rootPath, &sectors, &bytes, &freeCount, &totalCount);
     if (!result)
         return result; // the counters keep what they held
-    std::uint32_t spc = sectors, fitFree = freeCount, fitTotal = totalCount;
-    fitClusterCounts(spc, fitFree, fitTotal);
-    *sectorsPerCluster = static_cast<std::int32_t>(spc);
-    *bytesPerSector = static_cast<std::int32_t>(bytes);
-    *freeClusters = static_cast<std::int32_t>(fitFree);
-    *totalClusters = static_cast<std::int32_t>(fitTotal);
+    const ClusterCounters fitted = fitClusterCounters(sectors, bytes, freeCount, totalCount);
+    *sectorsPerCluster = fitted.sectorsPerCluster;
+    *bytesPerSector = fitted.bytesPerSector;
+    *freeClusters = fitted.freeClusters;
+    *totalClusters = fitted.totalClusters;
     return result;
 }
 

@@ -15,7 +15,7 @@ public:
     // Asks GlobalMemoryStatusEx, so that amounts of 2 GiB and more are true also in a
     // 32-bit program; dwLength stays as the caller set it.
     void GlobalMemoryStatus(MEMORYSTATUS* status) override;
-    // Counters beyond the signed 32-bit range are brought into it by fitClusterCounts.
+    // Counters beyond the signed 32-bit range are brought into it by fitClusterCounters.
     BOOL GetDiskFreeSpaceA(const char* rootPath, std::int32_t* sectorsPerCluster,
                            std::int32_t* bytesPerSector, std::int32_t* freeClusters,
                            std::int32_t* totalClusters) override;
@@ -39,16 +39,5 @@ public:
 // reports its count; a device with more than 256 colours reports -1, and then the count is
 // 2^(bitsPerPixel x planes), at most 2^24 (alpha bits are not colours).
 std::int32_t numColorsFrom(std::int32_t reported, std::int32_t bitsPerPixel, std::int32_t planes);
-
-// Brings cluster counts that the signed 32-bit counters cannot hold into range: while a count
-// exceeds it, clusters are taken twice as large (sectors per cluster doubled, counts halved),
-// which changes the byte totals by less than one cluster.
-void fitClusterCounts(std::uint32_t& sectorsPerCluster, std::uint32_t& freeClusters,
-                      std::uint32_t& totalClusters);
-
-// The folder part of a program file's path in Windows form: "C:\TOOLS\velmora.exe" gives
-// "C:\TOOLS", "C:\velmora.exe" gives "C:\", "\\server\share\velmora.exe" gives
-// "\\server\share".
-std::string folderOfModulePath(const std::string& path);
 
 } // namespace velmora::win32_backend

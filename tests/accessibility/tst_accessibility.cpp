@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,6 +249,29 @@ private slots:
         QVERIFY(user->textInterface() != nullptr);
         QCOMPARE(user->textInterface()->text(0, user->textInterface()->characterCount()),
                  QString("tester"));
+        // The area that scrolls the readings is named too.
+        verifyNamedAndDescribed({static_cast<QWidget*>(w.scroller), w.client});
+    }
+
+    // A reading or caption too long for its box is cut on the screen, never for a screen
+    // reader: the field's text and description and the label's name are whole.
+    void longTextsReadWhole() {
+        const QString name(198, u'q');
+        queries->setUserName(name.toStdString());
+        VelmoraForm& w = form<VelmoraForm>();
+        w.Show();
+        w.showcommand->click();
+        QVERIFY(w.usrtxt->isElided());
+        QAccessibleInterface* user = QAccessible::queryAccessibleInterface(w.usrtxt);
+        QCOMPARE(user->text(QAccessible::Name), QString("User Name :"));
+        QCOMPARE(user->textInterface()->text(0, user->textInterface()->characterCount()), name);
+        QCOMPARE(user->text(QAccessible::Description), name);
+
+        RunTime::start(&VelmoraModule::Main);
+        frmSplash& s = form<frmSplash>();
+        QVERIFY(s.lblLicenseTo->isElided());
+        QCOMPARE(accessible(s.lblLicenseTo, QAccessible::Name), "LicenseTo : " + name);
+        QCOMPARE(accessible(s.lblLicenseTo, QAccessible::Description), "LicenseTo : " + name);
     }
 };
 

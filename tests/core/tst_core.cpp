@@ -1,7 +1,9 @@
 // The platform-neutral rules of the system queries: checked arithmetic, the drive rule, the
-// buffer rule. Free of Qt, so the same program runs natively and, cross-built, under Wine.
+// buffer rule, the fitting of cluster counts. Free of Qt, so the same program runs natively and,
+// cross-built, under Wine.
 #include "BufferRule.h"
 #include "Checked.h"
+#include "ClusterCounters.h"
 #include "DriveRoot.h"
 #include "RuntimeError.h"
 
@@ -174,5 +176,57 @@ INSTANTIATE_TEST_SUITE_P(
                     BufferRow{"empty_text_in_0", "", 0, false},
                     BufferRow{"negative_capacity", "MYPC", -1, false}),
     rowName<BufferRow>);
+
+struct ClusterRow {
+    const char* name;
+    std::uint64_t sectors, bytes, freeClusters, totalClusters;
+    ClusterCounters fitted;
+};
+void PrintTo(const ClusterRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ClusterFitting : public testing::TestWithParam<ClusterRow> {};
+
+TEST_P(ClusterFitting, CountsInTheSigned32BitRange) {
+    const ClusterRow& row = GetParam();
+    const ClusterCounters c =
+        fitClusterCounters(row.sectors, row.bytes, row.freeClusters, row.totalClusters);
+    EXPECT_EQ(c.sectorsPerCluster, row.fitted.sectorsPerCluster);
+    EXPECT_EQ(c.bytesPerSector, row.fitted.bytesPerSector);
+    EXPECT_EQ(c.freeClusters, row.fitted.freeClusters);
+    EXPECT_EQ(c.totalClusters, row.fitted.totalClusters);
+    // Larger clusters lose less than one of them from the drive's size.
+    const std::uint64_t cluster = std::uint64_t(c.sectorsPerCluster) * row.bytes;
+    if (c.sectorsPerCluster < max32 && c.totalClusters < max32) {
+        EXPECT_LE(cluster * std::uint64_t(c.totalClusters),
+                  row.sectors * row.bytes * row.totalClusters);
+        EXPECT_LT(row.sectors * row.bytes * row.totalClusters -
+                      cluster * std::uint64_t(c.totalClusters),
+                  cluster);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClusterFitting,
+    testing::Values(
+        ClusterRow{"in_range", 8, 512, 19769387, 66053021, {8, 512, 19769387, 66053021}},
+        ClusterRow{"largest_in_range", 8, 512, 5, 0x7fffffff, {8, 512, 5, 0x7fffffff}},
+        ClusterRow{"total_past_range", 8, 512, 5, 0x80000000u, {16, 512, 2, 0x40000000}},
+        ClusterRow{
+            "both_past_range", 1, 512, 0xfffffffeu, 0xffffffffu, {2, 512, 0x7fffffff, 0x7fffffff}},
+        ClusterRow{"100_tib_of_4_kib_blocks",
+                   8,
+                   512,
+                   13421772800,
+                   26843545600,
+                   {128, 512, 838860800, 1677721600}},
+        ClusterRow{"clusters_cannot_grow_further",
+                   0x40000000,
+                   512,
+                   1,
+                   0x100000000,
+                   {0x40000000, 512, 1, 0x7fffffff}}),
+    rowName<ClusterRow>);
 
 } // namespace

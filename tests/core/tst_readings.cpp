@@ -2,6 +2,7 @@
 // and, cross-built, under Wine.
 #include "NumberPattern.h"
 #include "OperatingSystemName.h"
+#include "PlatformIds.h"
 #include "ProcessorClass.h"
 
 #include <cstdint>
@@ -114,8 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, OperatingSystemNames,
                                          SystemNameRow{"nt_ending_98", 2, 1998, "Windows NT"},
                                          SystemNameRow{"platform_0", 0, 1998, nullptr},
                                          SystemNameRow{"platform_3", 3, 1998, nullptr},
-                                         SystemNameRow{"linux", PlatformLinux, 44, "Linux"},
-                                         SystemNameRow{"linux_build_0", PlatformLinux, 0, "Linux"}),
+                                         SystemNameRow{"linux", VER_PLATFORM_LINUX, 44, "Linux"},
+                                         SystemNameRow{"linux_build_0", VER_PLATFORM_LINUX, 0,
+                                                       "Linux"}),
                          rowName<SystemNameRow>);
 
 struct ProcessorRow {

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """One run of the real program as a person uses it, under a real display server.
 
-x11: under Xvfb, driven with xdotool, with a screenshot of each window in the output folder.
+x11: under Xvfb, driven with xdotool, with a screenshot of each window in the output folder;
+then a second run at a scale of 1.5 (QT_SCALE_FACTOR). After a Refresh at each scale the
+statistics window is photographed and every field's whole reading read from the bus.
 wayland: under a headless Weston with Qt's wayland platform, driven through the
 accessibility actions (Wayland lets no client inject input into another).
 Both read what the windows show through the accessibility bus (AT-SPI), so the texts checked
@@ -160,6 +162,11 @@ class XEvents(threading.Thread):
             return list(table.get(wid, []))
 
 
+# The scale factor of the program's run: Qt 6.4 reports extents on the accessibility bus in
+# its logical pixels, which xdotool's device pixels are that many times.
+scale_of_run = 1.0
+
+
 def click(accessible):
     if WAYLAND:
         action = accessible.queryAction()
@@ -167,11 +174,12 @@ def click(accessible):
         action.doAction(names.index("Press") if "Press" in names else 0)
         return
     box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = round((box.x + box.width / 2) * scale_of_run)
+    y = round((box.y + box.height / 2) * scale_of_run)
     # No --sync: it waits for ever when the pointer is already there (a second click on the
     # same button).
-    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
-                    str(box.y + box.height // 2), "sleep", "0.1", "click", "1"], check=True,
-                   timeout=30)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"],
+                   check=True, timeout=30)
 
 
 def descendants(accessible):
@@ -311,6 +319,117 @@ def x_click(x, y, count=1):
                     "--repeat", str(count), "--delay", "80", "1"], check=True, timeout=30)
 
 
+ELLIPSIS = "\u2026"
+DESCRIBED = "Read-only. Filled when the button below is pressed."
+FIELDS = ["User Name :", "Total Physical Memory (Bytes)", "Total Available Memory (Bytes)",
+          "Total Disk Space (Bytes)", "Total Free Disk Space (Bytes)", "Current Drive",
+          "Screen Resolution", "Number of Colors :", "Total Virtual Memory (Bytes)",
+          "Total Available Virtual Memory (Bytes)", "Operating System", "Version",
+          "Build Number", "Service Pack", "Processor",
+          "No. of Function Keys in your Keyboard :", "Number of System Colors :"]
+
+
+def mount_point(path):
+    path = os.path.realpath(path)
+    while not os.path.ismount(path):
+        path = os.path.dirname(path)
+    return path
+
+
+def pretty_name():
+    import shlex
+    for path in ("/etc/os-release", "/usr/lib/os-release"):
+        try:
+            with open(path) as handle:
+                for line in handle:
+                    if line.startswith("PRETTY_NAME="):
+                        return " ".join(shlex.split(line[len("PRETTY_NAME="):]))
+        except OSError:
+            continue
+    return None
+
+
+def check_readings(stats, user, scale):
+    """Every field's whole reading is there for a screen reader, whatever the screen shows."""
+    fields = {f.name: f for f in descendants(stats) if f.getRoleName() == "text"}
+    missing = [name for name in FIELDS if name not in fields]
+    if missing:
+        fail("fields not found by their labels at scale %s: %s" % (scale, missing))
+    readings = {name: text_of(fields[name]) for name in FIELDS}
+    for name, reading in readings.items():
+        if not reading or ELLIPSIS in reading:
+            fail("at scale %s the field %r reads %r" % (scale, name, reading))
+        # Described as a field is, or, when the screen shows it cut, by its whole reading.
+        description = fields[name].description
+        if description not in (DESCRIBED, reading):
+            fail("at scale %s the field %r is described as %r" % (scale, name, description))
+    expected = {"User Name :": user, "Screen Resolution": "1280 X 1024",
+                "Number of Colors :": "16777216",
+                "Current Drive": mount_point(os.path.dirname(PROGRAM))}
+    if pretty_name():
+        expected["Service Pack"] = pretty_name().encode()[:127].decode(errors="ignore")
+    for name, value in expected.items():
+        if readings[name] != value:
+            fail("at scale %s the field %r reads %r, not %r" % (scale, name, readings[name],
+                                                                value))
+    print("scale %s: all %d readings whole, %s" % (scale, len(FIELDS), readings), flush=True)
+
+
+def dismiss_first_press_boxes(stats):
+    for index, expected in enumerate(["The name of this computer is --> ",
+                                      "Your temporary windows directory is --->"]):
+        box = wait_for("message box %d" % (index + 1), lambda: next(
+            (w for w in top_windows() if w is not None and w.name == "Velmora" and
+             w.getRoleName() in ("dialog", "alert")), None), 10)
+        texts = [text_of(l) for l in descendants(box) if l.getRoleName() == "label"]
+        if not any(t.startswith(expected) for t in texts):
+            fail("message box %d shows %r" % (index + 1, texts))
+        # Announced with its text: an alert that carries it.
+        if box.getRoleName() != "alert" or not box.description.startswith(expected):
+            fail("message box %d is a %s described %r" % (index + 1, box.getRoleName(),
+                                                           box.description))
+        if not WAYLAND:
+            # Transient for the window that raised it, the statistics window.
+            stats_wid = next(int(w) for w, p in x_windows()
+                             if "_NET_WM_STATE_MAXIMIZED_HORZ" in p)
+            box_props = wait_for("the box's X window", lambda: next(
+                (p for _, p in x_windows() if "WM_TRANSIENT_FOR" in p), None), 5)
+            if "WM_TRANSIENT_FOR(WINDOW): window id # %s" % hex(stats_wid) not in box_props:
+                fail("message box %d is not transient for the statistics window: %s" %
+                     (index + 1, box_props))
+        yield index
+        click(find(box, "push button", "OK"))
+        wait_for("the box to close", lambda: box not in top_windows(), 5)
+
+
+def refresh_and_check(stats, user, scale, shot):
+    """A later press, then the window as it shows its readings, and what it tells."""
+    click(find(stats, "push button", "Refresh"))
+    time.sleep(0.5)
+    screenshot(shot)
+    check_readings(stats, user, scale)
+
+
+def close_and_wait(program):
+    """Closes the statistics window the way a close box does; the process ends with 0."""
+    from Xlib import X, display as xdisplay, protocol
+
+    connection = xdisplay.Display(display)
+    wid = next(int(w) for w, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p)
+    window = connection.create_resource_object("window", wid)
+    delete = connection.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=window, client_type=connection.intern_atom(
+        "WM_PROTOCOLS"), data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(event)
+    connection.flush()
+    try:
+        status = program.wait(10)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end when its window was closed")
+    if status != 0:
+        fail("the program ended with status %d" % status)
+
+
 home = tempfile.mkdtemp()
 os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 if WAYLAND:
@@ -319,6 +438,7 @@ if WAYLAND:
     os.environ["XDG_RUNTIME_DIR"] = runtime_dir
     os.environ.pop("DISPLAY", None)
     os.environ["WAYLAND_DISPLAY"] = start_weston(runtime_dir)
+    compositor = children[-1]
     os.environ["QT_QPA_PLATFORM"] = "wayland"
 else:
     display = start_xvfb()
@@ -330,7 +450,7 @@ else:
         "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 10)
     os.environ.pop("WAYLAND_DISPLAY", None)
     os.environ.pop("QT_QPA_PLATFORM", None)
-    from Xlib import X, Xatom, display as xdisplay, protocol  # noqa: E402
+    from Xlib import X, Xatom, display as xdisplay  # noqa: E402
     connection = xdisplay.Display(display)
     x_events = XEvents(display)
     x_events.start()
@@ -347,12 +467,11 @@ if notes and notes[-1] == "":
     notes.pop()
 
 env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-wayland_log = None
-if WAYLAND:
-    # The client's own account of its requests: the app id and the parents it gives.
-    env["WAYLAND_DEBUG"] = "client"
-    wayland_log = open(os.path.join(home, "wayland-debug.log"), "w+")
-program = subprocess.Popen([PROGRAM], env=env, stderr=wayland_log)
+errors = open(os.path.join(home, "stderr"), "w+")
+# Under Wayland the client's own account of its requests, in its errors: the app id and the
+# parents it gives.
+program = subprocess.Popen([PROGRAM], env=dict(env, WAYLAND_DEBUG="client") if WAYLAND else env,
+                           stderr=errors)
 children.append(program)
 
 # The splash: no title bar, kept out of the task bar, the licensee line.
@@ -486,6 +605,7 @@ else:
     x_click(*title_buttons(dialog_wid)[2])
     print("dialog closed by its close box", flush=True)
 
+
 # The maximized statistics window.
 stats = wait_for("the statistics window", lambda: window_named("frame", "Velmora"), 10)
 wait_for("the dialog to close", lambda: window_named("dialog", "Read Me") is None, 5)
@@ -503,29 +623,8 @@ button = wait_for("the command button", lambda: find(stats, "push button", "Show
 click(button)
 
 # The first press shows the computer-name box, then the system-directory box.
-for index, expected in enumerate(["The name of this computer is --> ",
-                                  "Your temporary windows directory is --->"]):
-    box = wait_for("message box %d" % (index + 1), lambda: next(
-        (w for w in top_windows() if w is not None and w.name == "Velmora" and
-         w.getRoleName() in ("dialog", "alert")), None), 10)
-    texts = [text_of(l) for l in descendants(box) if l.getRoleName() == "label"]
-    if not any(t.startswith(expected) for t in texts):
-        fail("message box %d shows %r" % (index + 1, texts))
-    # Announced with its text: an alert that carries it.
-    if box.getRoleName() != "alert" or not box.description.startswith(expected):
-        fail("message box %d is a %s described %r" % (index + 1, box.getRoleName(),
-                                                       box.description))
-    if not WAYLAND:
-        # Transient for the window that raised it, the statistics window.
-        stats_wid = next(int(w) for w, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p)
-        box_props = wait_for("the box's X window", lambda: next(
-            (p for _, p in x_windows() if "WM_TRANSIENT_FOR" in p), None), 5)
-        if "WM_TRANSIENT_FOR(WINDOW): window id # %s" % hex(stats_wid) not in box_props:
-            fail("message box %d is not transient for the statistics window: %s" %
-                 (index + 1, box_props))
+for index in dismiss_first_press_boxes(stats):
     screenshot("4-box-%d" % (index + 1))
-    click(find(box, "push button", "OK"))
-    wait_for("the box to close", lambda: box not in top_windows(), 5)
 
 wait_for("the caption Refresh", lambda: find(stats, "push button", "Refresh"), 10)
 user = run("id", "-un").strip()
@@ -540,37 +639,60 @@ if WAYLAND:
     empty = [f.name for f in descendants(stats) if f.getRoleName() == "text" and not text_of(f)]
     if empty:
         fail("fields left empty under Wayland: %s" % empty)
-    program.terminate()
-    program.wait(10)
+    # The compositor goes away under the statistics window: the program ends with status 1
+    # and says so in its last line, with no signal.
+    compositor.kill()
+    try:
+        status = program.wait(10)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end when the compositor went away")
+    errors.seek(0)
+    written = errors.read()
+    # The client's requests (WAYLAND_DEBUG) apart, what the program said.
+    debug = re.compile(r"^\[\s*\d+\.\d+\]")
+    said = [line for line in written.strip().splitlines() if not debug.match(line)]
+    if status != 1 or not said or said[-1] != "velmora: the graphical session ended":
+        fail("without its compositor the program ended with status %d, saying %r" % (status, said))
     # The app id is the desktop entry's on every window; the two message boxes name their
     # parent.
-    wayland_log.seek(0)
-    requests = wayland_log.read()
-    app_ids = re.findall(r"xdg_toplevel@\d+\.set_app_id\(\"([^\"]*)\"\)", requests)
+    app_ids = re.findall(r"xdg_toplevel@\d+\.set_app_id\(\"([^\"]*)\"\)", written)
     if not app_ids or set(app_ids) != {DESKTOP_ID}:
         fail("the app ids asked for are %r" % app_ids)
-    parents = re.findall(r"xdg_toplevel@\d+\.set_parent\((xdg_toplevel@\d+|nil)\)", requests)
+    parents = re.findall(r"xdg_toplevel@\d+\.set_parent\((xdg_toplevel@\d+|nil)\)", written)
     if len([p for p in parents if p != "nil"]) < 2:
         fail("the message boxes name no parent: %r" % parents)
     print("wayland: app id %s on %d windows; the boxes have their parent" % (DESKTOP_ID,
                                                                              len(app_ids)))
-    print("wayland: splash, dialog and statistics window opened, the press filled the fields")
+    print("wayland: splash, dialog and statistics window opened, the press filled the fields; "
+          "the compositor killed: exit status 1 and its message")
     shutdown()
     sys.exit(0)
 
+refresh_and_check(stats, user, 1, "6-refresh-scale-1")
+
 # Closing the window the way a close box does ends the process with status 0.
-wid = next(int(w) for w, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p)
-window = connection.create_resource_object("window", wid)
-delete = connection.intern_atom("WM_DELETE_WINDOW")
-event = protocol.event.ClientMessage(window=window, client_type=connection.intern_atom(
-    "WM_PROTOCOLS"), data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-window.send_event(event)
-connection.flush()
-try:
-    status = program.wait(10)
-except subprocess.TimeoutExpired:
-    fail("the program did not end when its window was closed")
-if status != 0:
-    fail("the program ended with status %d" % status)
+close_and_wait(program)
 print("closed: exit status 0")
+wait_for("the program to leave the accessibility bus", lambda: program_app() is None, 10)
+
+# Again at 150 %, straight to the statistics window (the notes switched off in the setting):
+# its readings are as legible and as whole, and the resolution counts native pixels.
+settings = os.path.join(home, ".config", "Velmora")
+os.makedirs(settings, exist_ok=True)
+with open(os.path.join(settings, "Velmora.conf"), "w") as handle:
+    handle.write("[Options]\nShow%20Tips%20at%20Startup=0\n")
+scale_of_run = 1.5
+program = subprocess.Popen([PROGRAM], env=dict(env, QT_SCALE_FACTOR=str(scale_of_run)))
+children.append(program)
+wait_for("the maximized window at 1.5", lambda: next(
+    (p for _, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p), None), 25)
+stats = wait_for("the statistics window at 1.5", lambda: window_named("frame", "Velmora"), 5)
+click(wait_for("the command button at 1.5", lambda: find(stats, "push button", "Show Statistics"),
+               5))
+for _ in dismiss_first_press_boxes(stats):
+    pass
+wait_for("the caption Refresh at 1.5", lambda: find(stats, "push button", "Refresh"), 10)
+refresh_and_check(stats, user, 1.5, "7-refresh-scale-1.5")
+close_and_wait(program)
+print("scale 1.5: closed: exit status 0")
 shutdown()

@@ -1,5 +1,6 @@
 #include "CaptionLabel.h"
 #include "MessageRecorder.h"
+#include "NotesFile.h"
 #include "NotesFixture.h"
 #include "ScriptedSystemQueries.h"
 #include "TipSettings.h"
@@ -17,6 +18,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <new>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,8 +88,52 @@ private:
     bool dropped_ = false;
 };
 
-enum class Notes { SymlinkLoop, Unreadable, RemovedBeforeOpen, FifoBeforeOpen };
-enum class Store { Binary, Folder, Unreadable, ReadOnlyFolder };
+// For its lifetime the process may grow its address space by `headroom` bytes only, as on a
+// machine short of memory.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t headroom) {
+        ::getrlimit(RLIMIT_AS, &saved_);
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:")) {
+                rlimit limit = saved_;
+                limit.rlim_cur =
+                    line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024 + headroom;
+                set_ = ::setrlimit(RLIMIT_AS, &limit) == 0;
+            }
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }
+    bool set() const { return set_; }
+
+private:
+    rlimit saved_{};
+    bool set_ = false;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+enum class Notes {
+    SymlinkLoop,
+    Unreadable,
+    RemovedBeforeOpen,
+    FifoBeforeOpen,
+    AllocationFails,
+    TooLargeForMemory
+};
+enum class Store { Binary, Folder, Fifo, Unreadable, ReadOnlyFolder };
 
 } // namespace
 
@@ -119,11 +166,12 @@ private slots:
         QFile::setPermissions(program->path(), QFile::ReadOwner | QFile::WriteOwner |
                                                    QFile::ExeOwner | QFile::ReadOther |
                                                    QFile::ExeOther);
-        QSettings::setPath(TipSettings::format(), QSettings::UserScope, home->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
         RunTime::setProgramFolder(program->path());
     }
     void cleanup() {
         beforeOpen = nullptr;
+        NotesFile::setAllocationProbe(nullptr);
         QFile::setPermissions(storeFolder(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         delete run;
@@ -140,11 +188,15 @@ private slots:
         QTest::newRow("unreadable") << Notes::Unreadable;
         QTest::newRow("removed between lookup and open") << Notes::RemovedBeforeOpen;
         QTest::newRow("FIFO put in its place before the open") << Notes::FifoBeforeOpen;
+        QTest::newRow("allocation fails while loading") << Notes::AllocationFails;
+        QTest::newRow("too large for memory") << Notes::TooLargeForMemory;
     }
     void notesFileFault() {
         QFETCH(Notes, fault);
         QVERIFY(test::put(notesPath(), test::readFixture("three.txt")));
         std::optional<Unprivileged> user;
+        std::optional<AddressSpaceLimit> memory;
+        constexpr qsizetype Large = 32 << 20;
         switch (fault) {
         case Notes::SymlinkLoop:
             QVERIFY(QFile::remove(notesPath()));
@@ -168,11 +220,25 @@ private slots:
                 QCOMPARE(::mkfifo(path, 0600), 0);
             };
             break;
+        case Notes::AllocationFails:
+            NotesFile::setAllocationProbe([](qsizetype) { throw std::bad_alloc(); });
+            break;
+        case Notes::TooLargeForMemory:
+            // The sanitizer reserves its shadow memory up front: a limit would stop it.
+            if (AddressSanitizer)
+                QSKIP("no address-space limit under AddressSanitizer");
+            // Room for the file's bytes, not for their text as well.
+            QVERIFY(test::put(notesPath(), QByteArray(Large, 'x')));
+            memory.emplace(static_cast<rlim_t>(Large + Large / 2));
+            QVERIFY(memory->set());
+            break;
         }
 
         frmTip& tip = form<frmTip>();
         tip.Show();
         user.reset();
+        memory.reset();
+        NotesFile::setAllocationProbe(nullptr);
         QVERIFY(!beforeOpen); // the open came after the lookup
         QVERIFY(tip.isLoaded());
         QVERIFY(tip.window()->isVisible());
@@ -195,6 +261,7 @@ private slots:
         QTest::addColumn<Store>("fault");
         QTest::newRow("corrupt") << Store::Binary;
         QTest::newRow("a folder") << Store::Folder;
+        QTest::newRow("a FIFO") << Store::Fifo;
         QTest::newRow("unreadable") << Store::Unreadable;
         QTest::newRow("on a read-only folder") << Store::ReadOnlyFolder;
     }
@@ -209,6 +276,10 @@ private slots:
             break;
         case Store::Folder:
             QVERIFY(QDir().mkpath(storeFile()));
+            break;
+        case Store::Fifo:
+            QVERIFY(QDir().mkpath(storeFolder()));
+            QCOMPARE(::mkfifo(QFile::encodeName(storeFile()).constData(), 0600), 0);
             break;
         case Store::Unreadable:
             before = "[Options]\nShow Tips at Startup=0\n";
@@ -251,6 +322,10 @@ private slots:
         QVERIFY(run->messages.boxes.isEmpty());
         if (fault == Store::Folder) {
             QVERIFY(QFileInfo(storeFile()).isDir());
+        } else if (fault == Store::Fifo) {
+            struct stat status {};
+            QCOMPARE(::stat(QFile::encodeName(storeFile()).constData(), &status), 0);
+            QVERIFY(S_ISFIFO(status.st_mode));
         } else {
             QFile::setPermissions(storeFile(), QFile::ReadOwner | QFile::WriteOwner);
             QCOMPARE(test::contents(storeFile()), before);

@@ -1,5 +1,6 @@
 #include "LinuxSystemQueries.h"
 #include "StatisticsFixture.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace velmora;
 using namespace velmora::linux_backend;
@@ -18,32 +20,40 @@ enum class Kind {
     Missing, // the file cannot be opened, the call fails
     Empty,
     Content, // the bytes of the row (truncated or garbage text)
-    Huge,    // the bytes of the row repeated to 64 MiB
+    Large,   // the bytes of the row repeated to 1 MiB, within every source's cap
+    Huge,    // repeated past the source's cap; a call's text to 4 MiB
     Folder,  // a folder stands where the file should be
+    Fifo,    // a FIFO with no writer stands where the file should be
+    Device,  // the file is a link to /dev/zero, which never ends
 };
 
 struct Injection {
     QString source; // an absolute path, or a call: "statvfs", "hostName", ...
     Kind kind;
-    QByteArray content;
+    QByteArray content = {};
     // Around the repeated content of a huge source.
     QByteArray before = {};
     QByteArray after = {};
 };
 using Injections = QList<Injection>;
 
-constexpr qsizetype HugeSize = 64 * 1024 * 1024;
+constexpr qsizetype LargeSize = 1024 * 1024;
+constexpr qsizetype HugeCallSize = 4 * 1024 * 1024;
 
-QByteArray huge(const Injection& fault) {
-    const qsizetype copies = (HugeSize + fault.content.size() - 1) / fault.content.size();
+QByteArray repeated(const Injection& fault, qsizetype size) {
+    const qsizetype copies = (size + fault.content.size() - 1) / fault.content.size();
     return fault.before + fault.content.repeated(copies) + fault.after;
 }
 
+QByteArray huge(const Injection& fault) {
+    if (!fault.source.startsWith(u'/'))
+        return repeated(fault, HugeCallSize);
+    const auto cap = LinuxSources::textFileCap(fault.source.toStdString());
+    return repeated(fault, static_cast<qsizetype>(cap) + 1);
+}
+
 QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/linux/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return test::fixtureBytes("linux", name);
 }
 
 const QString Group = QStringLiteral("/sys/fs/cgroup/velmora.service/");
@@ -61,7 +71,7 @@ public:
     };
     std::optional<FileSystemStats> stats = FileSystemStats{4096, 1000, 10};
     std::optional<std::uint64_t> rlimit;
-    std::optional<int> depth = 24;
+    std::optional<int> colourBits = 24;
     std::optional<std::uint32_t> colour = 0x102030;
     QStringList statsPaths;
 
@@ -71,6 +81,7 @@ public:
         put("/proc/self/cgroup", "0::/velmora.service\n");
         put(Group + "memory.max", "2147483648\n");
         put(Group + "memory.current", "1000\n");
+        put(Group + "memory.stat", "active_file 400\ninactive_file 0\n");
         put("/proc/self/mountinfo", fixture("mountinfo"));
         put("/etc/os-release", fixture("os-release-debian"));
         put("/proc/bus/input/devices", fixture("input-devices-24"));
@@ -99,12 +110,25 @@ public:
             case Kind::Content:
                 put(fault.source, fault.content);
                 break;
+            case Kind::Large:
+                put(fault.source, repeated(fault, LargeSize));
+                break;
             case Kind::Huge:
                 put(fault.source, huge(fault));
                 break;
             case Kind::Folder:
                 QFile::remove(file);
                 QDir().mkpath(file);
+                break;
+            case Kind::Fifo:
+                QFile::remove(file);
+                if (::mkfifo(QFile::encodeName(file).constData(), 0600) != 0)
+                    qFatal("cannot make a FIFO at %s", qPrintable(file));
+                break;
+            case Kind::Device:
+                QFile::remove(file);
+                if (!QFile::link(QStringLiteral("/dev/zero"), file))
+                    qFatal("cannot link %s", qPrintable(file));
                 break;
             }
             return;
@@ -120,8 +144,8 @@ public:
                                                             numbers.value(2)});
         else if (fault.source == "addressSpaceLimit")
             rlimit = missing ? std::nullopt : std::optional(numbers.value(0));
-        else if (fault.source == "screenDepth")
-            depth = missing ? std::nullopt : std::optional(fault.content.toInt());
+        else if (fault.source == "screenColourBits")
+            colourBits = missing ? std::nullopt : std::optional(fault.content.toInt());
         else if (fault.source == "paletteColour")
             colour = missing ? std::nullopt
                              : std::optional(static_cast<std::uint32_t>(numbers.value(0)));
@@ -134,8 +158,10 @@ public:
             qFatal("no source %s", qPrintable(fault.source));
     }
 
+    // The real reader, with the cap of the source the file stands for.
     std::optional<std::string> readTextFile(const std::string& path) override {
-        return LinuxSources::readTextFile(QFile::encodeName(root.path()).toStdString() + path);
+        return readRegularFile(QFile::encodeName(root.path()).toStdString() + path,
+                               textFileCap(path));
     }
     std::optional<FileSystemStats> fileSystemStats(const std::string& path) override {
         statsPaths.append(QString::fromStdString(path));
@@ -149,7 +175,7 @@ public:
     std::optional<std::uint64_t> addressSpaceLimit() override { return rlimit; }
     std::uint32_t pageSize() override { return 4096; }
     std::uint32_t processorCount() override { return 4; }
-    std::optional<int> screenDepth(std::uintptr_t) override { return depth; }
+    std::optional<int> screenColourBits(std::uintptr_t) override { return colourBits; }
     std::optional<std::uint32_t> paletteColour(int, int) override { return colour; }
 };
 
@@ -179,7 +205,7 @@ Texts healthy() {
         {"ServicePacktxt", "Debian GNU/Linux 12 (bookworm)"},
         {"OperatingSystemtxt", "Linux"},
         {"Processortxt", "Pentium I or II or III or IV"},
-        {"KTtxt", "24"},
+        {"KTtxt", "12"},          // F13 to F24 of the second keyboard do not count
         {"SysColtxt", "3153936"}, // 0x302010: red in the lowest byte
         {ComputerBox, ComputerPrefix + "mypc"},
         {DirectoryBox, DirectoryPrefix + "/lib/x86_64-linux-gnu"},
@@ -265,6 +291,8 @@ private slots:
         row("meminfo missing", {{meminfo, Kind::Missing}}, noMemInfo);
         row("meminfo empty", {{meminfo, Kind::Empty}}, noMemInfo);
         row("meminfo a folder", {{meminfo, Kind::Folder}}, noMemInfo);
+        row("meminfo a FIFO", {{meminfo, Kind::Fifo}}, noMemInfo);
+        row("meminfo /dev/zero", {{meminfo, Kind::Device}}, noMemInfo);
         row("meminfo garbage", {{meminfo, Kind::Content, junk}}, noMemInfo);
         row("meminfo cut before MemAvailable",
             {{meminfo, Kind::Content,
@@ -272,8 +300,11 @@ private slots:
             {{"TotalAvailableMemorytxt", "000"}});
         row("meminfo huge, one endless line", {{meminfo, Kind::Huge, "MemTotalMemTotal"}},
             noMemInfo);
+        row("meminfo large, figures first",
+            {{meminfo, Kind::Large, fixture("meminfo") + "Filler: 1 kB\n"}}, {});
+        // Past its cap the file counts as unreadable, whatever it starts with.
         row("meminfo huge, figures first",
-            {{meminfo, Kind::Huge, fixture("meminfo") + "Filler: 1 kB\n"}}, {});
+            {{meminfo, Kind::Huge, fixture("meminfo") + "Filler: 1 kB\n"}}, noMemInfo);
         row("meminfo numbers beyond 64 bits",
             {{meminfo, Kind::Content, "MemTotal: 99999999999999999999 kB\nMemAvailable: 1e9 kB\n"}},
             noMemInfo);
@@ -301,11 +332,13 @@ private slots:
         row("cgroup missing", {{cgroup, Kind::Missing}}, noGroup);
         row("cgroup empty", {{cgroup, Kind::Empty}}, noGroup);
         row("cgroup garbage", {{cgroup, Kind::Content, junk}}, noGroup);
+        row("cgroup /dev/zero", {{cgroup, Kind::Device}}, noGroup);
         row("cgroup huge path", {{cgroup, Kind::Huge, "a/", "0::/", "\n"}}, noGroup);
         row("cgroup huge, many lines", {{cgroup, Kind::Huge, "7:cpu,cpuacct:/x\n"}}, noGroup);
         row("memory.max missing", {{Group + "memory.max", Kind::Missing}}, noGroup);
         row("memory.max empty", {{Group + "memory.max", Kind::Empty}}, noGroup);
         row("memory.max a folder", {{Group + "memory.max", Kind::Folder}}, noGroup);
+        row("memory.max a FIFO", {{Group + "memory.max", Kind::Fifo}}, noGroup);
         row("memory.max garbage", {{Group + "memory.max", Kind::Content, junk}}, noGroup);
         row("memory.max huge number", {{Group + "memory.max", Kind::Huge, "9999999999"}}, noGroup);
         row("memory.max negative", {{Group + "memory.max", Kind::Content, "-1\n"}}, noGroup);
@@ -316,12 +349,22 @@ private slots:
         row("memory.current above the limit",
             {{Group + "memory.current", Kind::Content, "99999999999\n"}},
             {{"TotalAvailableMemorytxt", "000"}});
+        // memory.stat: without a readable inactive file cache, all of the use counts.
+        row("memory.stat missing", {{Group + "memory.stat", Kind::Missing}}, {});
+        row("memory.stat garbage", {{Group + "memory.stat", Kind::Content, junk}}, {});
+        row("memory.stat a folder", {{Group + "memory.stat", Kind::Folder}}, {});
+        row("memory.stat inactive file beyond 64 bits",
+            {{Group + "memory.stat", Kind::Content, "inactive_file 99999999999999999999\n"}}, {});
+        row("memory.stat inactive file above the use",
+            {{Group + "memory.stat", Kind::Content, "inactive_file 5000\n"}},
+            {{"TotalAvailableMemorytxt", "2,147,483,648"}});
 
         // /proc/self/status: without VmSize the whole address space counts as available.
         const QString status = "/proc/self/status";
         row("status missing", {{status, Kind::Missing}}, noVmSize);
         row("status empty", {{status, Kind::Empty}}, noVmSize);
         row("status garbage", {{status, Kind::Content, junk}}, noVmSize);
+        row("status /dev/zero", {{status, Kind::Device}}, noVmSize);
         row("status cut inside VmSize", {{status, Kind::Content, "Name:\tvelmora\nVmSi"}},
             noVmSize);
         row("status huge", {{status, Kind::Huge, "Filler:\t1 kB\n"}}, noVmSize);
@@ -335,6 +378,7 @@ private slots:
         row("mountinfo missing", {{mountinfo, Kind::Missing}}, rootDrive);
         row("mountinfo empty", {{mountinfo, Kind::Empty}}, rootDrive);
         row("mountinfo a folder", {{mountinfo, Kind::Folder}}, rootDrive);
+        row("mountinfo a FIFO", {{mountinfo, Kind::Fifo}}, rootDrive);
         row("mountinfo garbage", {{mountinfo, Kind::Content, junk}}, rootDrive);
         row("mountinfo cut inside a mount point",
             {{mountinfo, Kind::Content,
@@ -342,7 +386,8 @@ private slots:
               "28 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
               "30 28 259:3 / /ho"}},
             rootDrive);
-        row("mountinfo huge", {{mountinfo, Kind::Huge, fixture("mountinfo")}}, {});
+        row("mountinfo large", {{mountinfo, Kind::Large, fixture("mountinfo")}}, {});
+        row("mountinfo huge", {{mountinfo, Kind::Huge, fixture("mountinfo")}}, rootDrive);
         row("mountinfo huge line", {{mountinfo, Kind::Huge, "1 2 3 4 "}}, rootDrive);
 
         // statvfs: a failed disk query leaves the counters as they were, 0 before any answer.
@@ -377,12 +422,16 @@ private slots:
         row("os-release missing", {{osRelease, Kind::Missing}}, noPrettyName);
         row("os-release empty", {{osRelease, Kind::Empty}}, noPrettyName);
         row("os-release a folder", {{osRelease, Kind::Folder}}, noPrettyName);
+        row("os-release a FIFO", {{osRelease, Kind::Fifo}}, noPrettyName);
+        row("os-release /dev/zero", {{osRelease, Kind::Device}}, noPrettyName);
         row("os-release garbage", {{osRelease, Kind::Content, junk}}, noPrettyName);
         row("os-release cut inside the quotes",
             {{osRelease, Kind::Content, "PRETTY_NAME=\"Debian GNU/Li"}},
             {{"ServicePacktxt", "Debian GNU/Li"}});
-        row("os-release huge name", {{osRelease, Kind::Huge, "ab", "PRETTY_NAME=\"", "\"\n"}},
+        row("os-release large name", {{osRelease, Kind::Large, "ab", "PRETTY_NAME=\"", "\"\n"}},
             {{"ServicePacktxt", QString("ab").repeated(63) + "a"}});
+        row("os-release huge name", {{osRelease, Kind::Huge, "ab", "PRETTY_NAME=\"", "\"\n"}},
+            noPrettyName);
         row("os-release huge, no name", {{osRelease, Kind::Huge, "ID=debian\n"}}, noPrettyName);
         row("only the vendor's os-release",
             {{osRelease, Kind::Missing},
@@ -394,12 +443,15 @@ private slots:
         row("input devices missing", {{devices, Kind::Missing}}, standardKeyboard);
         row("input devices empty", {{devices, Kind::Empty}}, standardKeyboard);
         row("input devices a folder", {{devices, Kind::Folder}}, standardKeyboard);
+        row("input devices a FIFO", {{devices, Kind::Fifo}}, standardKeyboard);
         row("input devices garbage", {{devices, Kind::Content, junk}}, standardKeyboard);
         row("input devices cut before the key map",
             {{devices, Kind::Content,
               fixture("input-devices-24").left(fixture("input-devices-24").indexOf("B: KEY="))}},
             standardKeyboard);
-        row("input devices huge", {{devices, Kind::Huge, fixture("input-devices-24")}}, {});
+        row("input devices large", {{devices, Kind::Large, fixture("input-devices-24")}}, {});
+        row("input devices huge", {{devices, Kind::Huge, fixture("input-devices-24")}},
+            standardKeyboard);
         row("input devices huge key map",
             {{devices, Kind::Huge, "zzzzzzzzzzzzzzz ", "B: KEY=", "\n"}}, standardKeyboard);
 
@@ -424,9 +476,11 @@ private slots:
         row("C library path huge", {{"systemLibraryFile", Kind::Huge, "/lib"}}, noDirectory);
         row("C library at the root", {{"systemLibraryFile", Kind::Content, "/libc.so.6"}},
             {{DirectoryBox, DirectoryPrefix + "/"}});
-        row("no display", {{"screenDepth", Kind::Missing}}, {{"Colorstxt", "0"}});
-        row("screen depth negative", {{"screenDepth", Kind::Content, "-8"}}, {{"Colorstxt", "0"}});
-        row("screen depth absurd", {{"screenDepth", Kind::Content, "1000"}}, {});
+        row("no display", {{"screenColourBits", Kind::Missing}}, {{"Colorstxt", "0"}});
+        row("colour bits negative", {{"screenColourBits", Kind::Content, "-8"}},
+            {{"Colorstxt", "0"}});
+        row("colour bits absurd", {{"screenColourBits", Kind::Content, "1000"}},
+            {{"Colorstxt", "0"}});
         row("no palette", {{"paletteColour", Kind::Missing}}, {{"SysColtxt", "0"}});
     }
 

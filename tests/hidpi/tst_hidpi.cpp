@@ -1,11 +1,14 @@
-// Run at several scale factors (QT_SCALE_FACTOR, set by ctest): windows keep their size in
-// inches, so their device-pixel size follows twips x 96 x scale / 1440, and the screen
-// resolution counts device pixels.
+// Run at several scale factors (QT_SCALE_FACTOR) on screens of several native sizes
+// (VELMORA_NATIVE_SCREEN, the offscreen screen's size), set by ctest: windows keep their size
+// in inches, so their device-pixel size follows twips x 96 x scale / 1440; the screen
+// resolution counts the screen's native pixels; and a screen with less room than the
+// statistics window's design scrolls it, so that every control stays reachable.
 #include "CaptionLabel.h"
 #include "FittingTextBox.h"
 #include "MessageRecorder.h"
 #include "Pictures.h"
 #include "ScriptedSystemQueries.h"
+#include "Twips.h"
 #include "VelmoraForm.h"
 #include "VelmoraModule.h"
 #include "frmSplash.h"
@@ -15,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace velmora;
@@ -26,6 +31,12 @@ double scale() {
                                                         : 1.0;
 }
 
+// The screen's size in device pixels, as the test set it up.
+QSize nativeScreen() {
+    const QList<QByteArray> sides = qgetenv("VELMORA_NATIVE_SCREEN").split('x');
+    return sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
+}
+
 // Device pixels that a twips length covers at this scale, within one pixel of rounding.
 void compareDevicePixels(int logical, int twipsLength, const char* what) {
     const double expected = twipsLength * 96.0 * scale() / 1440.0;
@@ -35,12 +46,33 @@ void compareDevicePixels(int logical, int twipsLength, const char* what) {
                  QString("%1: %2 device pixels, expected %3").arg(what).arg(actual).arg(expected)));
 }
 
+// The statistics window shown maximized, once the window system has given it its size.
+VelmoraForm& maximizedStatisticsWindow() {
+    VelmoraForm& window = form<VelmoraForm>();
+    window.Show();
+    // The size arrives from the window system; the scroll bars follow it.
+    test::processQueued();
+    test::processQueued();
+    return window;
+}
+
+// Whether all of `control` shows in the scroll area's viewport.
+bool inView(const VelmoraForm& window, const QWidget* control) {
+    const QWidget* viewport = window.scroller->viewport();
+    const QRect placed(control->mapTo(viewport, QPoint(0, 0)), control->size());
+    return viewport->rect().contains(placed);
+}
+
 } // namespace
 
 class HighDpi : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scale()); }
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scale());
+        QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
+        QVERIFY2(nativeScreen().isValid(), "VELMORA_NATIVE_SCREEN names the screen's size");
+    }
 
     void splashFollowsTwips() {
         test::RunFixture run;
@@ -84,7 +116,7 @@ private slots:
                     QCOMPARE(shown.pixel(x, y), drawn.pixel(x, y));
     }
 
-    void statisticsWindowFollowsTwipsAndCountsDevicePixels() {
+    void statisticsWindowFollowsTwipsAndCountsNativePixels() {
         test::RunFixture run;
         ScopedScriptedQueries queries;
         VelmoraForm& window = form<VelmoraForm>();
@@ -96,10 +128,56 @@ private slots:
         compareDevicePixels(window.showcommand->y(), 7440, "button top");
 
         window.SystemInformation();
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize device = screen->geometry().size() * screen->devicePixelRatio();
+        const QSize native = nativeScreen();
         QCOMPARE(window.ScreenResolutiontxt->text(),
-                 QString("%1 X %2").arg(device.width()).arg(device.height()));
+                 QString("%1 X %2").arg(native.width()).arg(native.height()));
+    }
+
+    // Where the screen has less room than the window's design (scale 2 on 1280 x 1024), the
+    // content scrolls: every field and the button can be brought into view, and the button
+    // pressed there. With room, nothing scrolls and nothing moves.
+    void everyControlStaysReachable() {
+        test::RunFixture run;
+        ScopedScriptedQueries queries;
+        VelmoraForm& window = maximizedStatisticsWindow();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        // Within the pixel that rounding to logical pixels at a fractional scale can add.
+        QVERIFY(window.window()->frameGeometry().width() <= available.width() + 1);
+        QVERIFY(window.window()->frameGeometry().height() <= available.height() + 1);
+        QCOMPARE(window.client->size(), twips::size(11880, 8295));
+        QScrollBar* vertical = window.scroller->verticalScrollBar();
+        QScrollBar* horizontal = window.scroller->horizontalScrollBar();
+
+        const bool room = available.width() >= window.client->width() &&
+                          available.height() >= window.client->height();
+        if (scale() == 2 && nativeScreen() == QSize(1280, 1024))
+            QVERIFY2(!room, "scale 2 on 1280 x 1024 has less room than the design");
+        if (room) {
+            QVERIFY(!vertical->isVisible() && !horizontal->isVisible());
+            QCOMPARE(window.client->mapTo(window.window(), QPoint(0, 0)), QPoint(0, 0));
+            QVERIFY(inView(window, window.showcommand));
+            return;
+        }
+        QVERIFY(vertical->isVisible());
+        QVERIFY(!inView(window, window.showcommand));
+
+        // Every box can be scrolled into view, whole.
+        for (QLineEdit* box : window.client->findChildren<FittingTextBox*>()) {
+            const QPoint centre = box->mapTo(window.client, box->rect().center());
+            window.scroller->ensureVisible(centre.x(), centre.y(), box->width() / 2 + 1,
+                                           box->height() / 2 + 1);
+            QVERIFY2(inView(window, box), qPrintable(box->objectName()));
+        }
+        // The user drags the scroll bars to their ends and finds the button there.
+        vertical->setValue(vertical->maximum());
+        horizontal->setValue(0);
+        QVERIFY(inView(window, window.showcommand));
+        const QPoint centre =
+            window.showcommand->mapTo(window.window(), window.showcommand->rect().center());
+        QCOMPARE(window.window()->childAt(centre), window.showcommand);
+        QTest::mouseClick(window.showcommand, Qt::LeftButton);
+        QCOMPARE(run.messages.boxes.size(), 2);
+        QCOMPARE(window.showcommand->text(), QString("Refresh"));
     }
 };
 

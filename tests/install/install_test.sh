@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# Installs the built program into a scratch root, checks the layout a Linux user expects,
-# validates the desktop entry and metainfo, starts the installed link, and checks that the
-# Debian package holds the same files.
+# usage: install_test.sh BUILD layout|package
+# layout: installs a built tree into a scratch root, checks the layout a Linux user expects,
+# the binaries' RUNPATH, the desktop entry, metainfo and manual page, and starts the
+# installed link. package: checks that the Debian package holds the same files and that
+# lintian finds nothing to warn of.
 set -euo pipefail
 build=$1
+part=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-root=$scratch/root
-DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
-prefix=$root/usr
 
 expected_files="bin/velmora
 lib/velmora/TIPOFDAY.TXT
 lib/velmora/velmora
 share/applications/org.velmora.Velmora.desktop
+share/doc/velmora/changelog.gz
+share/doc/velmora/copyright
 share/icons/hicolor/128x128/apps/org.velmora.Velmora.png
 share/icons/hicolor/16x16/apps/org.velmora.Velmora.png
 share/icons/hicolor/24x24/apps/org.velmora.Velmora.png
@@ -24,7 +25,32 @@ share/icons/hicolor/32x32/apps/org.velmora.Velmora.png
 share/icons/hicolor/48x48/apps/org.velmora.Velmora.png
 share/icons/hicolor/64x64/apps/org.velmora.Velmora.png
 share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg
+share/man/man1/velmora.1.gz
 share/metainfo/org.velmora.Velmora.metainfo.xml"
+
+if [ "$part" = package ]; then
+    cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
+    deb=$(ls "$scratch"/package/*.deb)
+    dpkg-deb -x "$deb" "$scratch/debroot"
+    deb_files=$(cd "$scratch/debroot/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
+    [ "$deb_files" = "$expected_files" ] || fail "package files differ:
+$deb_files"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "$depends" | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets: $depends"
+    echo "$depends" | grep -qw fonts-liberation2 || fail "package does not depend on its fonts: $depends"
+    # Clean at error and warning level (lintian warns that it runs as root; that is no finding).
+    set +e
+    findings=$(lintian --fail-on error,warning "$deb" 2>&1)
+    status=$?
+    set -e
+    [ $status -eq 0 ] || fail "lintian: $(echo "$findings" | grep -v 'running with root privileges')"
+    echo "package: the installed layout, clean under lintian"
+    exit 0
+fi
+
+root=$scratch/root
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+prefix=$root/usr
 actual_files=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 [ "$actual_files" = "$expected_files" ] || fail "installed files differ:
 $actual_files"
@@ -32,6 +58,28 @@ $actual_files"
 [ -L "$prefix/bin/velmora" ] || fail "bin/velmora is not a link"
 [ "$(readlink "$prefix/bin/velmora")" = "../lib/velmora/velmora" ] || fail "bin/velmora points elsewhere"
 [ -x "$prefix/lib/velmora/velmora" ] || fail "the program is not executable"
+
+# The loader reads an empty RUNPATH entry as the current folder: a library planted in the
+# folder the program is started from would run. No binary of the build tree may carry one,
+# and the installed program looks only in folders relative to itself.
+runpath_entries() {
+    readelf -d "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]$/\2/p' |
+        awk -F: '{ for (i = 1; i <= NF; i++) print "[" $i "]" }'
+}
+binaries=()
+while IFS= read -r -d '' file; do
+    if file -b "$file" | grep -q '^ELF'; then binaries+=("$file"); fi
+done < <(find "$build" -path '*/CMakeFiles' -prune -o -type f -perm -u+x -print0)
+[ ${#binaries[@]} -gt 0 ] || fail "no binaries found in $build"
+for file in "${binaries[@]}"; do
+    if runpath_entries "$file" | grep -qx '\[\]'; then
+        fail "$file has an empty RUNPATH entry: $(readelf -d "$file" | grep -E 'RUNPATH|RPATH')"
+    fi
+done
+if runpath_entries "$prefix/lib/velmora/velmora" | grep -vqE '^\[\$(ORIGIN|\{ORIGIN\})(/.*)?\]$'; then
+    fail "the installed program has a RUNPATH entry not relative to itself: $(readelf -d \
+        "$prefix/lib/velmora/velmora" | grep -E 'RUNPATH|RPATH')"
+fi
 
 desktop-file-validate "$prefix/share/applications/org.velmora.Velmora.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" >/dev/null
@@ -56,6 +104,8 @@ svg=$icons/scalable/apps/org.velmora.Velmora.svg
 python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$svg" ||
     fail "the SVG icon is not well-formed"
 [ "$(grep -c '<rect ' "$svg")" -ge 10 ] || fail "the SVG icon lacks the drawing's boxes"
+man_warnings=$(man --warnings -l "$prefix/share/man/man1/velmora.1.gz" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "the manual page has faults: $man_warnings"
 
 # Started through the link without a display, the program says so and fails cleanly.
 set +e
@@ -73,12 +123,4 @@ status=$?
 set -e
 [ $status -eq 124 ] || fail "the installed program ended by itself with status $status"
 
-# The Debian package holds the same layout under /usr.
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
-deb=$(ls "$scratch"/package/*.deb)
-dpkg-deb -x "$deb" "$scratch/debroot"
-deb_files=$(cd "$scratch/debroot/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
-[ "$deb_files" = "$expected_files" ] || fail "package files differ:
-$deb_files"
-dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets"
-echo "install layout, desktop entry, metainfo, link and package: all good"
+echo "install layout, RUNPATH, desktop entry, metainfo, manual page and link: all good"

@@ -154,7 +154,7 @@ private slots:
         home = new QTemporaryDir;
         program = new QTemporaryDir;
         QVERIFY(home->isValid() && program->isValid());
-        QSettings::setPath(TipSettings::format(), QSettings::UserScope, home->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
         RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()));
     }
     void cleanup() {
@@ -722,6 +722,51 @@ private slots:
         const Rendering r = render(CaptionLabel::richText(caption));
         QCOMPARE(r.shown, shown);
         QCOMPARE(r.underlined, underlined);
+    }
+
+    // A note far longer than its box: the list keeps it whole, the label and its accessible
+    // name get its start, cut where even the smallest size packed tightest overflows the box.
+    void longNoteIsCutToItsBox_data() {
+        QTest::addColumn<QString>("piece"); // repeated to a one-line note of 3 MiB
+        QTest::newRow("words") << "Velmora shows how the machine is configured. ";
+        QTest::newRow("one endless word") << "x";
+        QTest::newRow("line feeds") << "a\n";
+        QTest::newRow("surrogate pairs") << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("ampersands") << "&&";
+    }
+
+    void longNoteIsCutToItsBox() {
+        QFETCH(QString, piece);
+        const QByteArray bytes = piece.toUtf8();
+        const QString note = piece.repeated((3 << 20) / bytes.size());
+        QVERIFY(test::put(notesPath(), bytes.repeated((3 << 20) / bytes.size())));
+        frmTip& tip = open(QString());
+        QVERIFY(tip.window()->isVisible());
+        QCOMPARE(tip.TipList.count(), 1);
+        QCOMPARE(tip.TipList.item(1), note);
+
+        const QString caption = tip.lblTipText->caption();
+        QVERIFY(caption.size() < 100000);
+        QVERIFY(note.startsWith(caption));
+        QVERIFY(!caption.back().isHighSurrogate());
+        QVERIFY(tip.lblTipText->accessibleName().size() <= caption.size());
+
+        QTextDocument packed;
+        QFont smallest = tip.lblTipText->font();
+        smallest.setPointSizeF(7);
+        packed.setDefaultFont(smallest);
+        packed.setDocumentMargin(0);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        packed.setDefaultTextOption(option);
+        packed.setPlainText(render(CaptionLabel::richText(caption)).shown);
+        packed.setTextWidth(tip.lblTipText->width());
+        QVERIFY(packed.size().height() > tip.lblTipText->height());
+
+        // The dialog pages on as with any note.
+        tip.cmdNextTip->click();
+        QVERIFY(tip.cmdOK->isEnabled());
+        QCOMPARE(tip.lblTipText->caption(), caption);
     }
 
     void noteWithAmpersandsShowsAccessKeys() {

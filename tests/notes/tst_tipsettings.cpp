@@ -8,6 +8,7 @@
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velmora;
@@ -34,7 +35,12 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
+// What stands where the store or its lock file should be.
+enum class Blocker { Fifo, Device, TooLarge, DanglingLink, FifoLock };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Blocker)
 
 class TipSettingsTest : public QObject {
     Q_OBJECT
@@ -51,7 +57,7 @@ private slots:
     void init() {
         home = new QTemporaryDir;
         QVERIFY(home->isValid());
-        QSettings::setPath(TipSettings::format(), QSettings::UserScope, home->path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
     }
     void cleanup() { delete home; }
 
@@ -166,6 +172,104 @@ private slots:
         QVERIFY(!TipSettings::write("0"));
         QVERIFY(QFileInfo(storeFile()).isDir());
         QCOMPARE(TipSettings::read(), QString("1"));
+    }
+
+    // XDG_CONFIG_HOME names the folder of the store only when it is an absolute path; unset,
+    // empty or relative, ~/.config is used, never a folder of the working folder.
+    void storeFollowsXdgConfigHome_data() {
+        QTest::addColumn<QByteArray>("xdg"); // "%1" is the home folder; null: unset
+        QTest::addColumn<QString>("folder"); // where the store goes, inside the home folder
+        QTest::newRow("absolute") << QByteArray("%1/settings") << "settings";
+        QTest::newRow("unset") << QByteArray() << ".config";
+        QTest::newRow("empty") << QByteArray("") << ".config";
+        QTest::newRow("relative") << QByteArray("settings") << ".config";
+        QTest::newRow("relative to the working folder") << QByteArray("./settings") << ".config";
+        QTest::newRow("relative, upwards") << QByteArray("../settings") << ".config";
+    }
+
+    void storeFollowsXdgConfigHome() {
+        QFETCH(QByteArray, xdg);
+        QFETCH(QString, folder);
+        const QByteArray savedHome = qgetenv("HOME");
+        const QString savedFolder = QDir::currentPath();
+        const QString working = home->filePath("work/here");
+        QVERIFY(QDir().mkpath(working));
+        QVERIFY(QDir::setCurrent(working));
+        qputenv("HOME", QFile::encodeName(home->path()));
+        if (xdg.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", xdg.replace("%1", QFile::encodeName(home->path())));
+
+        const QString expected = home->filePath(folder + "/Velmora/Velmora.conf");
+        const QString name = TipSettings::fileName();
+        const bool written = TipSettings::write("0");
+        const QString read = TipSettings::read();
+        const QStringList strays =
+            QDir(home->filePath("work")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        qputenv("HOME", savedHome);
+        QDir::setCurrent(savedFolder);
+
+        QCOMPARE(name, expected);
+        QVERIFY(written);
+        QCOMPARE(read, QString("0"));
+        QCOMPARE(QSettings(expected, QSettings::IniFormat).value("Options/Show Tips at Startup"),
+                 QVariant("0"));
+        QCOMPARE(strays, QStringList{"here"});
+        QVERIFY(QDir(working).isEmpty());
+    }
+
+    // Something that is not a store, where the store or its lock file should be: reading
+    // answers at once as if nothing were stored, writing fails, and the thing is left as it is.
+    void storeThatCannotBeRead_data() {
+        QTest::addColumn<Blocker>("blocker");
+        QTest::addColumn<QString>("read"); // what reading gives
+        QTest::newRow("a FIFO") << Blocker::Fifo << "1";
+        QTest::newRow("a link to /dev/zero") << Blocker::Device << "1";
+        QTest::newRow("larger than 1 MiB") << Blocker::TooLarge << "1";
+        QTest::newRow("a link to nothing") << Blocker::DanglingLink << "1";
+        QTest::newRow("a FIFO as the lock file") << Blocker::FifoLock << "0";
+    }
+
+    void storeThatCannotBeRead() {
+        QFETCH(Blocker, blocker);
+        QFETCH(QString, read);
+        QVERIFY(QDir().mkpath(QFileInfo(storeFile()).path()));
+        const QByteArray zero = test::readFixture("settings-zero.conf");
+        switch (blocker) {
+        case Blocker::Fifo:
+            QCOMPARE(::mkfifo(QFile::encodeName(storeFile()).constData(), 0600), 0);
+            break;
+        case Blocker::Device:
+            QVERIFY(QFile::link("/dev/zero", storeFile()));
+            break;
+        case Blocker::TooLarge: {
+            QVERIFY(test::put(storeFile(), zero));
+            QFile file(storeFile());
+            QVERIFY(file.resize((1 << 20) + 1)); // the value stands first; zeros follow
+            break;
+        }
+        case Blocker::DanglingLink:
+            QVERIFY(QFile::link(home->filePath("nowhere"), storeFile()));
+            break;
+        case Blocker::FifoLock:
+            QVERIFY(test::put(storeFile(), zero));
+            QCOMPARE(::mkfifo(QFile::encodeName(storeFile() + ".lock").constData(), 0600), 0);
+            break;
+        }
+        const QStringList before =
+            QDir(QFileInfo(storeFile()).path())
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+        QCOMPARE(TipSettings::read(), read);
+        QVERIFY(!TipSettings::write("1"));
+        QCOMPARE(TipSettings::read(), read);
+        QCOMPARE(QDir(QFileInfo(storeFile()).path())
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+                 before);
+        if (blocker == Blocker::Fifo)
+            QVERIFY(QFileInfo(storeFile()).exists() && !QFileInfo(storeFile()).isFile());
+        if (blocker == Blocker::FifoLock || blocker == Blocker::TooLarge)
+            QVERIFY(test::contents(storeFile()).startsWith(zero));
     }
 
     void storeFolderCannotBeMade() {

@@ -1,4 +1,5 @@
 #include "LinuxParsers.h"
+#include "TestData.h"
 
 #include <QFile>
 #include <QTest>
@@ -9,10 +10,7 @@ using namespace velmora::linux_backend;
 namespace {
 
 std::string fixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/linux/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll().toStdString();
+    return velmora::test::fixtureBytes("linux", name).toStdString();
 }
 
 constexpr std::uint64_t KiB = 1024;
@@ -75,6 +73,61 @@ private slots:
         QCOMPARE(name.has_value(), !expected.isEmpty());
     }
 
+    void prettyNameQuoting_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        // Double quotes: a backslash escapes $ " \ and ` only, and is kept before anything else.
+        QTest::newRow("Windows path kept") << "PRETTY_NAME=\"C:\\path\\new\""
+                                           << "C:\\path\\new";
+        QTest::newRow("escaped quote") << "PRETTY_NAME=\"Say \\\"hi\\\"\""
+                                       << "Say \"hi\"";
+        QTest::newRow("escaped dollar") << "PRETTY_NAME=\"\\$HOME\""
+                                        << "$HOME";
+        QTest::newRow("escaped backslash") << "PRETTY_NAME=\"a\\\\b\""
+                                           << "a\\b";
+        QTest::newRow("escaped backquote") << "PRETTY_NAME=\"\\`id\\`\""
+                                           << "`id`";
+        QTest::newRow("backslash before a blank kept") << "PRETTY_NAME=\"a\\ b\""
+                                                       << "a\\ b";
+        QTest::newRow("backslash at the end kept") << "PRETTY_NAME=\"a\\"
+                                                   << "a\\";
+        QTest::newRow("double quote left open") << "PRETTY_NAME=\"Debian GNU/Li"
+                                                << "Debian GNU/Li";
+        QTest::newRow("blanks inside double quotes") << "PRETTY_NAME=\"  Two  blanks  \""
+                                                     << "  Two  blanks  ";
+        // Single quotes: everything literal.
+        QTest::newRow("single quotes literal") << "PRETTY_NAME='C:\\new \\$x \"q\"'"
+                                               << "C:\\new \\$x \"q\"";
+        QTest::newRow("single quote in single quotes") << "PRETTY_NAME='it'\\''s'"
+                                                       << "it's";
+        // Outside quotes a backslash escapes the next character, whatever it is.
+        QTest::newRow("unquoted escapes") << "PRETTY_NAME=C:\\\\path\\ 1\\n"
+                                          << "C:\\path 1n";
+        QTest::newRow("unquoted escaped quote") << "PRETTY_NAME=\\\"Tiny\\\""
+                                                << "\"Tiny\"";
+        QTest::newRow("unquoted blanks at the ends dropped") << "PRETTY_NAME=  Tiny Linux \t\r"
+                                                             << "Tiny Linux";
+        QTest::newRow("escaped blank at the end kept") << "PRETTY_NAME=Tiny\\ "
+                                                       << "Tiny ";
+        QTest::newRow("pieces join") << "PRETTY_NAME=\"Tiny \"'$1'\\!"
+                                     << "Tiny $1!";
+        QTest::newRow("empty") << "PRETTY_NAME="
+                               << "";
+        QTest::newRow("empty quotes") << "PRETTY_NAME=\"\""
+                                      << "";
+        QTest::newRow("CR LF line end") << "PRETTY_NAME=\"Tiny\"\r"
+                                        << "Tiny";
+        QTest::newRow("last assignment wins") << "PRETTY_NAME=One\nPRETTY_NAME='Two'"
+                                              << "Two";
+    }
+    void prettyNameQuoting() {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        const auto name = parsePrettyName("NAME=x\n" + line.toStdString() + "\nID=x\n");
+        QVERIFY(name.has_value());
+        QCOMPARE(QString::fromStdString(*name), expected);
+    }
+
     void kernelRelease_data() {
         QTest::addColumn<QString>("release");
         QTest::addColumn<uint>("major");
@@ -99,18 +152,58 @@ private slots:
     void functionKeys_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("bitsPerWord");
-        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("expected"); // -1: no keyboard
         QTest::newRow("one PC keyboard") << "input-devices-12" << 64 << 12;
-        QTest::newRow("a 24-key keyboard besides") << "input-devices-24" << 64 << 24;
-        QTest::newRow("no keyboard") << "input-devices-nokeyboard" << 64 << 0;
+        QTest::newRow("F13 to F24 not counted") << "input-devices-24" << 64 << 12;
+        QTest::newRow("USB keyboard declaring F1 to F24")
+            << "input-devices-usb-keyboard" << 64 << 12;
+        QTest::newRow("laptop keyboard among buttons and a touchpad")
+            << "input-devices-laptop" << 64 << 12;
+        QTest::newRow("virtual keyboard of a remote session") << "input-devices-remote" << 64 << 12;
+        QTest::newRow("headset and power button: keys, no keyboard")
+            << "input-devices-headset" << 64 << -1;
+        QTest::newRow("no keyboard") << "input-devices-nokeyboard" << 64 << -1;
         QTest::newRow("32-bit words") << "input-devices-32bit" << 32 << 12;
-        QTest::newRow("empty") << "" << 64 << 0;
+        QTest::newRow("empty") << "" << 64 << -1;
     }
     void functionKeys() {
         QFETCH(QString, file);
         QFETCH(int, bitsPerWord);
         const std::string text = file.isEmpty() ? std::string() : fixture(file);
-        QTEST(maxFunctionKeys(text, bitsPerWord), "expected");
+        QTEST(maxFunctionKeys(text, bitsPerWord).value_or(-1), "expected");
+    }
+
+    void whatMakesAKeyboard_data() {
+        // Every key from Esc to F10, without F11 and F12: letters, digits and F1 to F10.
+        const std::string tenKeys = "B: KEY=1f fffffffffffffffe\n";
+        const std::string letters = "B: KEY=7f07fc3ff0000\n"; // the 26 letters alone
+        QTest::addColumn<QString>("devices");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("ten function keys")
+            << QString::fromStdString("H: Handlers=kbd event3\nB: EV=120013\n" + tenKeys) << 10;
+        QTest::newRow("letters and no function key")
+            << QString::fromStdString("H: Handlers=kbd event3\nB: EV=3\n" + letters) << 0;
+        QTest::newRow("no keyboard handler")
+            << QString::fromStdString("H: Handlers=event3\nB: EV=120013\n" + tenKeys) << -1;
+        QTest::newRow("no key events")
+            << QString::fromStdString("H: Handlers=kbd event3\nB: EV=120011\n" + tenKeys) << -1;
+        QTest::newRow("a letter missing") // D
+            << "H: Handlers=kbd event3\nB: EV=3\nB: KEY=1f fffffffefffffffe\n"
+            << -1;
+        QTest::newRow("the most of two keyboards")
+            << QString::fromStdString("I: Bus=0011\nH: Handlers=kbd\nB: EV=3\n" + letters +
+                                      "\nI: Bus=0003\nH: Handlers=kbd\nB: EV=3\n" + tenKeys)
+            << 10;
+        // Each device stands alone: the handler of one and the keys of the next make none.
+        QTest::newRow("handler and keys of two devices")
+            << QString::fromStdString("I: Bus=0011\nH: Handlers=kbd\nB: EV=3\n"
+                                      "I: Bus=0003\nH: Handlers=mouse0\n" +
+                                      tenKeys)
+            << -1;
+    }
+    void whatMakesAKeyboard() {
+        QFETCH(QString, devices);
+        QTEST(maxFunctionKeys(devices.toStdString(), 64).value_or(-1), "expected");
     }
 
     void mountPoint_data() {
@@ -193,6 +286,31 @@ private slots:
         QCOMPARE(value ? qint64(*value) : -1, expected);
     }
 
+    void memoryStat_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("expected"); // -1: none
+        QTest::newRow("v2 inactive file") << "cgroup-v2-memory.stat"
+                                          << "inactive_file" << qint64(629227520);
+        QTest::newRow("v1 with the groups below") << "cgroup-v1-memory.stat"
+                                                  << "total_inactive_file" << qint64(629227520);
+        QTest::newRow("v1 of the group alone") << "cgroup-v1-memory.stat"
+                                               << "inactive_file" << qint64(41943040);
+        QTest::newRow("not a prefix of a longer key") << "cgroup-v2-memory.stat"
+                                                      << "inactive" << qint64(-1);
+        QTest::newRow("absent") << "cgroup-v2-memory.stat"
+                                << "total_inactive_file" << qint64(-1);
+        QTest::newRow("empty") << ""
+                               << "inactive_file" << qint64(-1);
+    }
+    void memoryStat() {
+        QFETCH(QString, file);
+        QFETCH(QString, key);
+        const auto value =
+            parseMemoryStat(file.isEmpty() ? std::string() : fixture(file), key.toStdString());
+        QTEST(value ? qint64(*value) : -1, "expected");
+    }
+
     void cpuFamily() {
         QCOMPARE(parseCpuFamily(fixture("cpuinfo-i486")).value_or(-1), 4);
         QVERIFY(!parseCpuFamily(fixture("meminfo")).has_value());
@@ -222,7 +340,7 @@ private slots:
         QFETCH(quint64, fragment);
         QFETCH(quint64, blocks);
         QFETCH(quint64, available);
-        const ClusterCounters c = clusterCounters(fragment, blocks, available);
+        const auto c = clusterCounters(fragment, blocks, available);
         QTEST(c.sectorsPerCluster, "sectors");
         QTEST(c.totalClusters, "total");
         QTEST(c.freeClusters, "free");

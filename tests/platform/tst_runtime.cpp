@@ -137,6 +137,54 @@ private slots:
         QCOMPARE(run.quitCalls, 0);
     }
 
+    // Qt's default ends the event loop when the last window closes. Here a window unloads and
+    // shows another whose load handler lets an error escape, as the splash hands over to the
+    // notes dialog: the error's box is the last window up, and closing it must not end the
+    // program, which lives while a form is loaded.
+    void closingAMessageBoxNeverEndsTheProgram() {
+        RunTime::reset(); // real message boxes; the lifetime rule ends the event loop
+        QObject context;
+        int boxes = 0;
+        bool stillRunning = false;
+        FormA& a = form<FormA>();
+        a.onLoad = [](FormA&) { throw std::runtime_error("failed while loading"); };
+        RunTime::start([] { form<FormB>().Show(); });
+        QTimer::singleShot(0, &context, [&] {
+            // Runs inside the box's own event loop.
+            QTimer::singleShot(0, &context, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    ++boxes;
+                    box->close();
+                }
+            });
+            RunTime::guard([&] {
+                form<FormB>().Unload();
+                a.Show();
+            });
+            // Two turns of the event loop later, after anything the closing box queued, a quit
+            // included, has been handled.
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    QMetaObject::invokeMethod(
+                        &context,
+                        [&] {
+                            stillRunning = true;
+                            RunTime::guard([&] { a.Unload(); });
+                        },
+                        Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        });
+        // Only reached when the test fails: the loop would otherwise run for ever.
+        QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(2); });
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(boxes, 1);
+        QVERIFY(stillRunning);
+        QVERIFY(!a.isLoaded());
+        RunTime::reset();
+    }
+
     void showingAShownFormChangesNothing() {
         test::RunFixture run;
         FormA& a = form<FormA>();

@@ -1,3 +1,4 @@
+#include "FittingLabel.h"
 #include "MessageRecorder.h"
 #include "ScriptedSystemQueries.h"
 #include "Twips.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace velmora;
@@ -183,11 +185,58 @@ private slots:
         QWidget* widget = controls.value(control);
         QVERIFY(widget);
         const QRect g = widget->geometry();
-        QCOMPARE(g.topLeft(), QPoint(px(designed.x(), dpiX), px(designed.y(), dpiY)));
-        if (!sizesToText)
-            QCOMPARE(g.size(), QSize(px(designed.width(), dpiX), px(designed.height(), dpiY)));
+        const QRect placed(px(designed.x(), dpiX), px(designed.y(), dpiY),
+                           px(designed.width(), dpiX), px(designed.height(), dpiY));
+        QCOMPARE(g.top(), placed.top());
+        if (!sizesToText) {
+            QCOMPARE(g, placed);
+            return;
+        }
+        // A label that sizes itself keeps the edge it is aligned to, and stays in the frame.
+        QCOMPARE(g.size(), widget->sizeHint());
+        if (static_cast<QLabel*>(widget)->alignment() & Qt::AlignRight)
+            QCOMPARE(g.right(), placed.right());
         else
-            QCOMPARE(g.size(), widget->sizeHint());
+            QCOMPARE(g.left(), placed.left());
+        QVERIFY(splash.Frame1->contentsRect().contains(g));
+    }
+
+    // A licensee line too long for its box is shown smaller, then cut with a mark, and read
+    // whole by a screen reader and in the tooltip; a short one is shown as it stands.
+    void longLicenseeLine_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("short name") << 5 << false;
+        QTest::newRow("name of 198 characters") << 198 << true;
+    }
+    void longLicenseeLine() {
+        QFETCH(int, length);
+        QFETCH(bool, elided);
+        const QString name = QString(length, u'w');
+        queries->setUserName(name.toStdString());
+        frmSplash& splash = startSplash();
+        FittingLabel* line = splash.lblLicenseTo;
+        const QString whole = "LicenseTo : " + name;
+        QCOMPARE(line->caption(), whole);
+        QCOMPARE(line->isElided(), elided);
+        QCOMPARE(line->geometry().size(), twips::size(6855, 255));
+        QCOMPARE(line->accessibleName(), whole);
+        if (!elided) {
+            QCOMPARE(line->text(), whole);
+            QCOMPARE(line->font().pointSizeF(), 8.25);
+            QVERIFY(line->toolTip().isEmpty());
+            return;
+        }
+        QCOMPARE(line->font().pointSizeF(), 7.0);
+        QVERIFY(line->text().startsWith("LicenseTo : www"));
+        QVERIFY(line->text().endsWith(QChar(0x2026)));
+        QCOMPARE(line->accessibleDescription(), whole);
+        QTextDocument tip;
+        tip.setHtml(line->toolTip());
+        QCOMPARE(tip.toPlainText(), whole);
+        // The line that is shown still fits its box.
+        QVERIFY(line->minimumSizeHint().width() <= line->width());
+        QVERIFY(line->heightForWidth(line->width()) <= line->height());
     }
 
     void texts() {

@@ -1,12 +1,34 @@
 #include "StatisticsFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <cmath>
 
 using namespace velmora;
 
 namespace {
+
+// Relative luminance and contrast ratio after WCAG 2.
+double luminance(const QColor& c) {
+    const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QList<FittingTextBox*> boxes(VelmoraForm& f) {
     QList<FittingTextBox*> all;
@@ -322,10 +344,13 @@ private slots:
     void textThatDoesNotFitStepsTheFontDown() {
         VelmoraForm& f = r->window();
         FittingTextBox* box = f.TotalDiskSpacetxt;
-        box->setFittedText("9,223,372,036,854,775,807");
+        box->setFittedText("140,737,488,351,232");
         QVERIFY(box->font().pointSizeF() < 12);
+        QVERIFY(box->font().pointSizeF() >= 7);
         QCOMPARE(box->font().family(), QString("MS Sans Serif"));
         QVERIFY(box->font().bold());
+        QVERIFY(!box->isElided());
+        QCOMPARE(box->shownText(), box->text());
         QVERIFY(QFontMetricsF(box->font()).horizontalAdvance(box->text()) <= box->roomForText());
         // One step larger would not have fitted.
         QFont larger = box->font();
@@ -334,6 +359,200 @@ private slots:
 
         box->setFittedText("1,000");
         QCOMPARE(box->font().pointSizeF(), 12.0);
+    }
+
+    // Below 7 pt a reading is no longer legible: what does not fit then is elided in the
+    // middle, and the whole reading stays the box's text, tooltip and description.
+    void textThatStillDoesNotFitIsElidedInTheMiddle() {
+        VelmoraForm& f = r->window();
+        FittingTextBox* box = f.CurrentDrivetxt;
+        const QString described = box->accessibleDescription();
+        const QString reading = "/media/alice/STICK";
+        box->setFittedText(reading);
+        QCOMPARE(box->text(), reading);
+        QCOMPARE(box->font().pointSizeF(), 7.0);
+        QVERIFY(box->isElided());
+        const QString shown = box->shownText();
+        const qsizetype mark = shown.indexOf(QChar(0x2026));
+        QVERIFY2(mark > 0 && mark < shown.size() - 1, qPrintable(shown));
+        QVERIFY(reading.startsWith(shown.first(mark)));
+        QVERIFY(reading.endsWith(shown.sliced(mark + 1)));
+        QVERIFY(QFontMetricsF(box->font()).horizontalAdvance(shown) <= box->roomForText());
+        QTextDocument tip;
+        tip.setHtml(box->toolTip());
+        QCOMPARE(tip.toPlainText(), reading);
+        QCOMPARE(box->accessibleDescription(), reading);
+
+        // A reading that fits again takes back the designed look.
+        box->setFittedText("C:");
+        QVERIFY(!box->isElided());
+        QCOMPARE(box->shownText(), QString("C:"));
+        QCOMPARE(box->font().pointSizeF(), 12.0);
+        QVERIFY(box->toolTip().isEmpty());
+        QCOMPARE(box->accessibleDescription(), described);
+    }
+
+    // The boxes stay disabled, yet their text stands out from their background by 4.5:1 at
+    // least (WCAG AA) in the window's palette, light or dark, as set and as drawn, in a
+    // colour weaker than editable text.
+    void readingsAreLegible_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("default palette") << QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(53, 53, 53));
+        dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+        dark.setColor(QPalette::Base, QColor(35, 35, 35));
+        dark.setColor(QPalette::Text, QColor(240, 240, 240));
+        dark.setColor(QPalette::Button, QColor(53, 53, 53));
+        dark.setColor(QPalette::ButtonText, QColor(240, 240, 240));
+        dark.setColor(QPalette::Disabled, QPalette::Base, QColor(53, 53, 53));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(100, 100, 100));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(100, 100, 100));
+        QTest::newRow("dark palette") << dark;
+    }
+    void readingsAreLegible() {
+        QFETCH(QPalette, palette);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(palette);
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        VelmoraForm& f = r->window();
+        r->press();
+        for (FittingTextBox* box : boxes(f)) {
+            const QString who = box->objectName();
+            const QPalette& p = box->palette();
+            const QColor text = p.color(QPalette::Disabled, QPalette::Text);
+            const QColor background = p.color(QPalette::Disabled, QPalette::Base);
+            QCOMPARE(background, palette.color(QPalette::Disabled, QPalette::Base));
+            const double set = contrast(text, background);
+            QVERIFY2(set >= 4.5, qPrintable(QString("%1: %2:1").arg(who).arg(set)));
+            QVERIFY2(set < contrast(p.color(QPalette::Active, QPalette::Text),
+                                    p.color(QPalette::Active, QPalette::Base)),
+                     qPrintable(who + " reads as editable text"));
+            // As drawn: the most distinct pixel of the text against the box's inside.
+            const QImage drawn = box->grab().toImage();
+            const QRect inside = box->rect().adjusted(4, 4, -4, -4);
+            const QColor ground = drawn.pixelColor(inside.right(), inside.center().y());
+            QCOMPARE(ground.rgb(), background.rgb());
+            double most = 1;
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    most = std::max(most, contrast(drawn.pixelColor(x, y), ground));
+            QVERIFY2(most >= 4.5, qPrintable(QString("%1 drawn at %2:1").arg(who).arg(most)));
+        }
+    }
+
+    // Ctrl+C and the background's context menu put the seventeen readings on the clipboard.
+    void copyPutsTheReadingsOnTheClipboard_data() {
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("after a press") << true;
+        QTest::newRow("before any press") << false;
+    }
+    void copyPutsTheReadingsOnTheClipboard() {
+        QFETCH(bool, pressed);
+        VelmoraForm& f = r->window();
+        if (pressed)
+            r->press();
+        const QStringList captions = {"User Name",
+                                      "Total Physical Memory (Bytes)",
+                                      "Total Available Memory (Bytes)",
+                                      "Total Disk Space (Bytes)",
+                                      "Total Free Disk Space (Bytes)",
+                                      "Current Drive",
+                                      "Screen Resolution",
+                                      "Number of Colors",
+                                      "Total Virtual Memory (Bytes)",
+                                      "Total Available Virtual Memory (Bytes)",
+                                      "Operating System",
+                                      "Version",
+                                      "Build Number",
+                                      "Service Pack",
+                                      "Processor",
+                                      "No. of Function Keys in your Keyboard",
+                                      "Number of System Colors"};
+        const QList<FittingTextBox*> fields = {f.usrtxt,
+                                               f.TotalPhysicalMemorytxt,
+                                               f.TotalAvailableMemorytxt,
+                                               f.TotalDiskSpacetxt,
+                                               f.TotalFreeDiskSpacetxt,
+                                               f.CurrentDrivetxt,
+                                               f.ScreenResolutiontxt,
+                                               f.Colorstxt,
+                                               f.TVMtxt,
+                                               f.TAVMtxt,
+                                               f.OperatingSystemtxt,
+                                               f.Versiontxt,
+                                               f.BuildNumbertxt,
+                                               f.ServicePacktxt,
+                                               f.Processortxt,
+                                               f.KTtxt,
+                                               f.SysColtxt};
+        QString expected;
+        for (int i = 0; i < captions.size(); ++i)
+            expected += captions[i] + ": " + fields[i]->text() + "\n";
+        if (pressed) {
+            QVERIFY(expected.startsWith("User Name: alice\nTotal Physical Memory (Bytes): "
+                                        "134,217,728\nTotal Available Memory (Bytes): 005\n"));
+            QVERIFY(expected.endsWith("No. of Function Keys in your Keyboard: 12\n"
+                                      "Number of System Colors: 13158600\n"));
+        } else {
+            QVERIFY(expected.startsWith("User Name: \nTotal Physical Memory (Bytes): \n"));
+        }
+        QCOMPARE(f.Readings(), expected);
+
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->setText("before");
+        f.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window()));
+        QTest::keyClick(f.window(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), expected);
+
+        // The context menu comes up wherever the window's background is clicked: on a label,
+        // on a box (disabled) and on the area around the controls.
+        const QList<QWidget*> places = {f.Label5, f.TotalDiskSpacetxt, f.client};
+        for (QWidget* place : places) {
+            clipboard->setText("before");
+            const QPoint at = place == f.client ? QPoint(2, 2) : place->rect().center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, place->mapToGlobal(at));
+            QApplication::sendEvent(place, &click);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY2(menu != nullptr, qPrintable(place->objectName()));
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions().constFirst()->text(), QString("Copy Readings"));
+            menu->actions().constFirst()->trigger();
+            menu->close();
+            QCOMPARE(clipboard->text(), expected);
+        }
+    }
+
+    // The button is the only control that takes the focus; the boxes stay disabled.
+    void onlyTheButtonTakesTheFocus() {
+        VelmoraForm& f = r->window();
+        r->press();
+        QStringList focusable;
+        for (QWidget* w : f.window()->findChildren<QWidget*>())
+            if (w->focusPolicy() != Qt::NoFocus)
+                focusable << (w->objectName().isEmpty() ? w->metaObject()->className()
+                                                        : w->objectName());
+        QCOMPARE(focusable, QStringList{"showcommand"});
+        for (FittingTextBox* box : boxes(f))
+            QVERIFY(!box->isEnabled());
+    }
+
+    // With room on the screen the designed client area stands at the window's corner, and
+    // nothing scrolls.
+    void withRoomNothingMoves() {
+        VelmoraForm& f = r->window();
+        QWidget* w = f.window();
+        // The maximized size arrives from the window system, and the scroll bars follow it.
+        test::processQueued();
+        test::processQueued();
+        QVERIFY(w->width() >= f.client->width() && w->height() >= f.client->height());
+        QCOMPARE(f.client->mapTo(w, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(f.usrtxt->mapTo(w, QPoint(0, 0)), twips::rect(1560, 240, 5295, 615).topLeft());
+        QCOMPARE(f.showcommand->mapTo(w, QPoint(0, 0)),
+                 twips::rect(3360, 7440, 4455, 735).topLeft());
+        QVERIFY(!f.scroller->horizontalScrollBar()->isVisible());
+        QVERIFY(!f.scroller->verticalScrollBar()->isVisible());
     }
 };
 

@@ -104,6 +104,35 @@ private slots:
         QCOMPARE(f.ScreenResolutiontxt->text(), expected);
     }
 
+    // The resolution counts the screen's native pixels at every scale, fractional ones
+    // included: its size in twips is its device pixels times the twips per device pixel.
+    void nativeScreenResolution_data() {
+        QTest::addColumn<QSize>("native");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("2560 x 1600 at 1.5") << QSize(2560, 1600) << 96.0 << 1.5;
+        QTest::newRow("1280 x 1024 at 1.5") << QSize(1280, 1024) << 96.0 << 1.5;
+        QTest::newRow("1280 x 1024 at 2") << QSize(1280, 1024) << 96.0 << 2.0;
+        QTest::newRow("1280 x 1024 at 1") << QSize(1280, 1024) << 96.0 << 1.0;
+        QTest::newRow("2560 x 1600 at 1.25") << QSize(2560, 1600) << 96.0 << 1.25;
+        QTest::newRow("1366 x 768 at 1.25") << QSize(1366, 768) << 96.0 << 1.25;
+        QTest::newRow("3840 x 2160 at 1.75") << QSize(3840, 2160) << 96.0 << 1.75;
+        QTest::newRow("3000 x 2000 at 2.5") << QSize(3000, 2000) << 96.0 << 2.5;
+        QTest::newRow("1920 x 1080 at 120 DPI and 1.5") << QSize(1920, 1080) << 120.0 << 1.5;
+        QTest::newRow("7680 x 4320 at 16") << QSize(7680, 4320) << 96.0 << 16.0;
+    }
+    void nativeScreenResolution() {
+        QFETCH(QSize, native);
+        QFETCH(double, dpi);
+        QFETCH(double, scale);
+        twips::setScreenFacts(twips::screenFacts(native, dpi, dpi, scale));
+        VelmoraForm& f = r->window();
+        f.SystemInformation();
+        QVERIFY(r->run.messages.boxes.isEmpty());
+        QCOMPARE(f.ScreenResolutiontxt->text(),
+                 QString("%1 X %2").arg(native.width()).arg(native.height()));
+    }
+
     void screenFailures_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("perPixel");

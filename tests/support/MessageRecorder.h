@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fonts.h"
 #include "RunTime.h"
 
 #include <QList>
@@ -30,7 +31,7 @@ public:
 };
 
 // A new run for each test case: forms released, End forgotten, boxes recorded, the end of
-// the event loop recorded instead of performed.
+// the event loop recorded instead of performed, and the program's fonts in use.
 class RunFixture {
 public:
     MessageRecorder messages;
@@ -38,6 +39,7 @@ public:
     int quitCode = -1;
 
     RunFixture() {
+        useProgramFonts();
         RunTime::reset();
         RunTime::setMessageBoxes(&messages);
         RunTime::setQuit([this](int code) {

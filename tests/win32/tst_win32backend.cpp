@@ -1,6 +1,5 @@
 // The Windows backend against the real Win32 functions, called directly with the buffers
 // and records the program hands to them.
-#include "ProgramFolder.h"
 #include "Win32SystemQueries.h"
 
 #include <algorithm>
@@ -325,45 +324,15 @@ TEST(Memory, The32ByteRecordCapsWhereTheBackendDoesNot) {
     EXPECT_LE(std::uint64_t{record.dwTotalVirtual}, max32);
 }
 
-TEST(ProgramFolder, WindowsFormHoldingThisProgram) {
-    const std::string folder = velmora::nativeProgramFolder();
-    ASSERT_GE(folder.size(), 3u) << folder;
-    // A drive letter, a colon and a backslash (Wine shows the Unix side as drive Z:).
-    EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(folder[0]))) << folder;
-    EXPECT_EQ(folder.substr(1, 2), ":\\") << folder;
-    EXPECT_TRUE(folder.size() == 3 || folder.back() != '\\') << folder;
-    const std::string file = folder + "\\tst_win32backend.exe";
-    EXPECT_NE(::GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << file;
-}
-
-struct ModulePathRow {
-    const char* name;
-    const char* path;
-    const char* folder;
-};
-
-class ModulePath : public testing::TestWithParam<ModulePathRow> {};
-
-TEST_P(ModulePath, FolderPart) {
-    EXPECT_EQ(velmora::win32_backend::folderOfModulePath(GetParam().path), GetParam().folder);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ModulePath,
-    testing::Values(ModulePathRow{"one_deep", "C:\\TOOLS\\velmora.exe", "C:\\TOOLS"},
-                    ModulePathRow{"drive_root", "C:\\velmora.exe", "C:\\"},
-                    ModulePathRow{"deep", "Z:\\work\\build\\bin\\velmora.exe",
-                                  "Z:\\work\\build\\bin"},
-                    ModulePathRow{"network", "\\\\server\\share\\velmora.exe", "\\\\server\\share"},
-                    ModulePathRow{"no_folder", "velmora.exe", ""}),
-    rowName<ModulePathRow>);
-
 class Disk : public testing::TestWithParam<const char*> {};
 
 std::string folderOf(const char* which) {
-    if (std::string(which) == "program_folder")
-        return velmora::nativeProgramFolder();
     char directory[MAX_PATH] = {};
+    if (std::string(which) == "program_folder") {
+        // This test program's folder, in Windows form.
+        const std::string file(directory, ::GetModuleFileNameA(nullptr, directory, MAX_PATH));
+        return file.substr(0, file.rfind('\\'));
+    }
     ::GetSystemDirectoryA(directory, MAX_PATH);
     return directory;
 }
@@ -416,8 +385,8 @@ TEST_P(Disk, CountersOfTheDriveAgreeWithTheExtendedQuery) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, Disk, testing::Values("program_folder", "system_directory"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const testing::TestParamInfo<const char*>& folder) {
+                             return std::string(folder.param);
                          });
 
 TEST(DiskFailure, NoSuchDriveLeavesTheCounters) {
@@ -439,31 +408,5 @@ TEST(DiskFailure, NoSuchDriveLeavesTheCounters) {
     EXPECT_EQ(freeClusters, 7);
     EXPECT_EQ(totalClusters, 65535);
 }
-
-struct ClusterRow {
-    const char* name;
-    std::uint32_t spc, freeClusters, totalClusters;
-    std::uint32_t fitSpc, fitFree, fitTotal;
-};
-
-class ClusterCounts : public testing::TestWithParam<ClusterRow> {};
-
-TEST_P(ClusterCounts, BroughtIntoTheSigned32BitRange) {
-    const ClusterRow& row = GetParam();
-    std::uint32_t spc = row.spc, freeClusters = row.freeClusters, total = row.totalClusters;
-    velmora::win32_backend::fitClusterCounts(spc, freeClusters, total);
-    EXPECT_EQ(spc, row.fitSpc);
-    EXPECT_EQ(freeClusters, row.fitFree);
-    EXPECT_EQ(total, row.fitTotal);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ClusterCounts,
-    testing::Values(ClusterRow{"in_range", 8, 19769387, 66053021, 8, 19769387, 66053021},
-                    ClusterRow{"largest_in_range", 8, 5, 0x7fffffff, 8, 5, 0x7fffffff},
-                    ClusterRow{"total_past_range", 8, 5, 0x80000000u, 16, 2, 0x40000000},
-                    ClusterRow{"both_past_range", 1, 0xfffffffeu, 0xffffffffu, 2, 0x7fffffff,
-                               0x7fffffff}),
-    rowName<ClusterRow>);
 
 } // namespace

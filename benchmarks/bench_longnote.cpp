@@ -1,0 +1,109 @@
+// The notes dialog from its load to the first paint of its note, with a notes file of one
+// 30 MB line beside one of a 1 KB line, measured alternately in the same run. The goal is the
+// long note within 2x of the short one.
+#include "CaptionLabel.h"
+#include "RunTime.h"
+#include "frmTip.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace velmora;
+
+namespace {
+
+QTemporaryDir* work = nullptr;
+
+// A folder holding a notes file of one line of `bytes` bytes, words and blanks.
+QString notesFolder(const QString& name, qsizetype bytes) {
+    const QString folder = work->filePath(name);
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/TIPOFDAY.TXT"));
+    const QByteArray words("Velmora shows how the machine you sit at is configured. ");
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(words.repeated(bytes / words.size() + 1).left(bytes)) != bytes)
+        return {};
+    return QDir::toNativeSeparators(folder);
+}
+
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// Seconds from the dialog's load to the first paint of its note, or a negative value when
+// the note is not painted.
+double loadToFirstPaint(const QString& folder) {
+    RunTime::reset();
+    RunTime::setProgramFolder(folder);
+    QElapsedTimer timer;
+    timer.start();
+    frmTip& tip = form<frmTip>();
+    tip.Show();
+    FirstPaint watcher;
+    tip.lblTipText->installEventFilter(&watcher);
+    while (!watcher.painted && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const bool shown = watcher.painted && tip.TipList.count() == 1;
+    tip.lblTipText->removeEventFilter(&watcher);
+    RunTime::reset();
+    return shown ? seconds : -1;
+}
+
+void LoadToFirstPaint(benchmark::State& state) {
+    const QString shortNote = notesFolder(QStringLiteral("short"), 1000);
+    const QString longNote = notesFolder(QStringLiteral("long"), 30 * 1000 * 1000);
+    if (shortNote.isEmpty() || longNote.isEmpty()) {
+        state.SkipWithError("cannot write the notes files");
+        return;
+    }
+    loadToFirstPaint(shortNote); // the fonts' first load is not the dialog's
+    double shortTotal = 0, longTotal = 0;
+    for (auto _ : state) {
+        const double s = loadToFirstPaint(shortNote);
+        const double l = loadToFirstPaint(longNote);
+        if (s < 0 || l < 0) {
+            state.SkipWithError("the note was not painted");
+            return;
+        }
+        shortTotal += s;
+        longTotal += l;
+        state.SetIterationTime(l);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["note_30MB_ms"] = longTotal / n * 1e3;
+    state.counters["note_1KB_ms"] = shortTotal / n * 1e3;
+    state.counters["x_1KB"] = longTotal / shortTotal;
+    state.counters["goal_x"] = 2;
+}
+BENCHMARK(LoadToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    work = &dir;
+    // The dialog reads its setting: keep it away from the user's store.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "TextFitting.h"
+
+#include <QFontMetricsF>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace velmora::fitting {
+
+namespace {
+
+// Layouts are measured in fractions of a pixel; a text that ends exactly on the box's edge fits.
+constexpr double Tolerance = 0.01;
+
+qsizetype headEnd(const QString& text, qsizetype end) {
+    if (end > 0 && end < text.size() && text[end - 1].isHighSurrogate() &&
+        text[end].isLowSurrogate())
+        --end;
+    return end;
+}
+
+qsizetype tailStart(const QString& text, qsizetype start) {
+    if (start > 0 && start < text.size() && text[start - 1].isHighSurrogate() &&
+        text[start].isLowSurrogate())
+        ++start;
+    return start;
+}
+
+} // namespace
+
+Fit fit(const QFont& designed, qsizetype units, const Fits& fits) {
+    Fit result{designed, units};
+    if (fits(designed, units))
+        return result;
+    const double points = designed.pointSizeF();
+    const double floor = std::min(FloorPoints, points);
+    QFont font = designed;
+    if (points > floor) {
+        font.setPointSizeF(floor);
+        // A text too long for the smallest size (a long note) is not laid out at every step.
+        if (fits(font, units)) {
+            for (double size = points - StepPoints; size > floor; size -= StepPoints) {
+                QFont step = designed;
+                step.setPointSizeF(size);
+                if (fits(step, units))
+                    return {step, units};
+            }
+            return {font, units};
+        }
+    }
+    // The most units that fit: more units never take less room.
+    qsizetype low = 0;
+    qsizetype high = units - 1;
+    qsizetype best = 0;
+    while (low <= high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (fits(font, middle)) {
+            best = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return {font, best};
+}
+
+QString elided(const QString& text, qsizetype kept, Qt::TextElideMode mode) {
+    if (kept >= text.size())
+        return text;
+    kept = std::max<qsizetype>(kept, 0);
+    if (mode == Qt::ElideMiddle) {
+        const qsizetype head = headEnd(text, (kept + 1) / 2);
+        const qsizetype tail = tailStart(text, text.size() - kept / 2);
+        return text.first(head) + Ellipsis + text.sliced(tail);
+    }
+    QString head = text.first(headEnd(text, kept));
+    while (!head.isEmpty() && head.back().isSpace())
+        head.chop(1);
+    return head + Ellipsis;
+}
+
+bool fitsBox(const QString& text, const QFont& font, const QPaintDevice* device, const QSizeF& box,
+             int flags) {
+    const QFontMetricsF metrics(font, device);
+    // As tall as any text can be laid out, so that the height measured is the text's own.
+    const QRectF room(QPointF(0, 0), QSizeF(box.width(), 1e6));
+    const QRectF used = metrics.boundingRect(room, flags, text);
+    return used.width() <= box.width() + Tolerance && used.height() <= box.height() + Tolerance;
+}
+
+QString wholeTextTip(const QString& text) {
+    // Rich text wraps in a tooltip; plain text would run on in one line past the screen.
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+} // namespace velmora::fitting

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+
+class QPaintDevice;
+
+// How a text is made to fit the box it is drawn in, for text boxes and labels alike: a text
+// that does not fit is drawn in smaller sizes of its designed font (same family and weight),
+// half a point at a time, but not below the smallest legible size; a text that still does not
+// fit is elided with "…", and the control gives the whole text as its tooltip and accessible
+// description. Texts that fit keep the designed size.
+namespace velmora::fitting {
+
+inline constexpr double StepPoints = 0.5;
+inline constexpr double FloorPoints = 7.0;
+inline constexpr QChar Ellipsis = QChar(0x2026);
+
+// Whether the text, cut to `kept` of its units (all of them: the whole text, unmarked), fits
+// its box when drawn in `font`.
+using Fits = std::function<bool(const QFont& font, qsizetype kept)>;
+
+struct Fit {
+    QFont font;
+    qsizetype kept = 0;
+};
+
+// The designed font when the whole text fits; otherwise the largest step down that fits;
+// otherwise the floor size with as many units kept as fit (none: the mark alone).
+Fit fit(const QFont& designed, qsizetype units, const Fits& fits);
+
+// A plain text cut to `kept` characters and marked: its start (Qt::ElideRight) or its start
+// and its end (Qt::ElideMiddle). A pair of surrogates is never split.
+QString elided(const QString& text, qsizetype kept, Qt::TextElideMode mode);
+
+// Whether a plain text drawn with `flags` (alignment, Qt::TextWordWrap) in a box of `box`
+// takes no more room than the box, as a label or a painter lays it out on `device`.
+bool fitsBox(const QString& text, const QFont& font, const QPaintDevice* device, const QSizeF& box,
+             int flags);
+
+// The tooltip that shows a whole text, wrapped to a readable width however long it is.
+QString wholeTextTip(const QString& text);
+
+} // namespace velmora::fitting

@@ -1,0 +1,191 @@
+// The system's code page, the locale's codeset: the notes file and the texts of the system
+// queries are read in it, and texts handed to a query are written in it. The cases in an
+// ISO-8859-1 locale run in a child of this program, in a locale that the test makes for itself.
+#include "CaptionLabel.h"
+#include "CodePage.h"
+#include "LinuxSystemQueries.h"
+#include "NotesFixture.h"
+#include "StatisticsFixture.h"
+#include "SystemCodePage.h"
+#include "frmTip.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <langinfo.h>
+
+using namespace velmora;
+
+namespace {
+
+// Set in the child, which runs the cases of `InLocale` instead.
+constexpr const char* ChildVariable = "VELMORA_TEST_IN_LOCALE";
+
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A machine whose os-release is UTF-8, as os-release(5) has it, whatever the locale.
+class Utf8OsRelease : public linux_backend::LinuxSources {
+public:
+    std::optional<std::string> readTextFile(const std::string& path) override {
+        if (path == "/etc/os-release")
+            return std::string("PRETTY_NAME=\"D\xc3\xa9"
+                               "bian GNU/Linux 12 \xe2\x82\xac\"\n");
+        return std::nullopt;
+    }
+    std::optional<std::string> kernelRelease() override { return "6.1.0-18-amd64"; }
+};
+
+} // namespace
+
+// The cases in the locale the parent names (LC_ALL); each checks its own precondition.
+class InLocale : public QObject {
+    Q_OBJECT
+private slots:
+    void codeSetIsIsoLatin1() {
+        // Qt set the locale from the environment and kept its codeset.
+        QCOMPARE(QByteArray(::nl_langinfo(CODESET)), QByteArray("ISO-8859-1"));
+        QCOMPARE(systemCodePageName(), std::string("ISO-8859-1"));
+    }
+
+    void notesFileInIsoLatin1() {
+        test::RunFixture run;
+        ScopedScriptedQueries queries;
+        QTemporaryDir program;
+        QVERIFY(test::put(program.filePath("TIPOFDAY.TXT"), test::readFixture("latin1.txt")));
+        RunTime::setProgramFolder(program.path());
+        frmTip& tip = form<frmTip>();
+        tip.Show();
+        QCOMPARE(tip.TipList.toStringList(),
+                 QStringList({utf8("Caf\xc3\xa9 ouvert"), utf8("Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+                                                               "e \xc3\xa0 la carte")}));
+        QCOMPARE(tip.lblTipText->caption(), utf8("Caf\xc3\xa9 ouvert"));
+    }
+
+    void byteOrderMarkStaysCharacters() {
+        // The bytes of a UTF-8 mark are three characters of ISO-8859-1.
+        QCOMPARE(CodePage::decode("\xef\xbb\xbfNote"), utf8("\xc3\xaf\xc2\xbb\xc2\xbfNote"));
+    }
+
+    void queryTextsInIsoLatin1() {
+        test::StatisticsRun r;
+        r.queries.setUserName("Jos\xe9");
+        r.computerName = "CAF\xc9";
+        r.systemDirectory = "/opt/caf\xe9/lib";
+        std::strcpy(r.version.szCSDVersion, "D\xe9"
+                                            "bian 12");
+        r.press();
+        VelmoraForm& f = r.window();
+        QCOMPARE(f.usrtxt->text(), utf8("Jos\xc3\xa9"));
+        QCOMPARE(r.run.messages.boxes.size(), 2);
+        QCOMPARE(r.run.messages.boxes[0].text,
+                 "The name of this computer is --> " + utf8("CAF\xc3\x89"));
+        QCOMPARE(r.run.messages.boxes[1].text,
+                 "Your temporary windows directory is --->" + utf8("/opt/caf\xc3\xa9/lib"));
+        QCOMPARE(f.ServicePacktxt->text(), utf8("D\xc3\xa9"
+                                                "bian 12"));
+        QCOMPARE(VelmoraModule::ReadUserName().name, utf8("Jos\xc3\xa9"));
+    }
+
+    void textsHandedToAQuery() {
+        QCOMPARE(CodePage::encode(utf8("Caf\xc3\xa9")), QByteArray("Caf\xe9"));
+        QCOMPARE(CodePage::encode(utf8("5 \xe2\x82\xac")), QByteArray("5 ?"));
+    }
+
+    void prettyNameOfTheLinuxBackend() {
+        // os-release's UTF-8 goes into the code page; the euro sign is not in it.
+        Utf8OsRelease sources;
+        linux_backend::LinuxSystemQueries queries(sources);
+        OSVERSIONINFOA info{};
+        info.dwOSVersionInfoSize = 148;
+        QVERIFY(queries.GetVersionExA(&info));
+        QCOMPARE(QByteArray(info.szCSDVersion), QByteArray("D\xe9"
+                                                           "bian GNU/Linux 12 ?"));
+
+        test::StatisticsWindowRun run(QStringLiteral("/opt/velmora"));
+        setSystemQueries(&queries);
+        run.window().VersionInformation();
+        setSystemQueries(nullptr);
+        QCOMPARE(run.window().ServicePacktxt->text(), utf8("D\xc3\xa9"
+                                                           "bian GNU/Linux 12 ?"));
+    }
+};
+
+class CodePageTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir locales;
+    QString unavailable; // why the ISO-8859-1 locale cannot be made here
+
+private slots:
+    void initTestCase() {
+        // localedef reads the source of the locale and its character map from the locales
+        // package and writes the compiled locale into a folder of the test's own.
+        const QString localedef = QStandardPaths::findExecutable("localedef");
+        if (localedef.isEmpty()) {
+            unavailable = "localedef is not installed";
+            return;
+        }
+        QProcess make;
+        make.start(localedef,
+                   {"-i", "fr_FR", "-f", "ISO-8859-1", locales.filePath("fr_FR.ISO-8859-1")});
+        if (!make.waitForFinished(8000) || make.exitStatus() != QProcess::NormalExit ||
+            !QFile::exists(locales.filePath("fr_FR.ISO-8859-1/LC_CTYPE")))
+            unavailable = "localedef cannot make fr_FR.ISO-8859-1 here: " +
+                          QString::fromLocal8Bit(make.readAllStandardError()).trimmed();
+    }
+
+    void inIsoLatin1Locale_data() {
+        QTest::addColumn<QString>("function");
+        const QMetaObject& cases = InLocale::staticMetaObject;
+        for (int i = cases.methodOffset(); i < cases.methodCount(); ++i)
+            if (cases.method(i).methodType() == QMetaMethod::Slot)
+                QTest::newRow(cases.method(i).name().constData())
+                    << QString(cases.method(i).name());
+    }
+    void inIsoLatin1Locale() {
+        QFETCH(QString, function);
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(ChildVariable, "1");
+        environment.insert("LOCPATH", locales.path());
+        environment.insert("LC_ALL", "fr_FR.ISO-8859-1");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {function});
+        QVERIFY(child.waitForFinished(8000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+    }
+
+    void utf8IsTheCommonCase() {
+        // The tests' own locale is C.UTF-8.
+        QCOMPARE(systemCodePageName(), std::string("UTF-8"));
+        QCOMPARE(CodePage::decode("Caf\xc3\xa9"), utf8("Caf\xc3\xa9"));
+        QCOMPARE(CodePage::encode(utf8("Caf\xc3\xa9")), QByteArray("Caf\xc3\xa9"));
+        // A byte-order mark stays a character; bytes that are no UTF-8 are marked as such.
+        QCOMPARE(CodePage::decode("\xef\xbb\xbfNote"), QChar(0xFEFF) + QString("Note"));
+        QCOMPARE(CodePage::decode("Caf\xe9"), QString("Caf") + QChar(QChar::ReplacementCharacter));
+        QCOMPARE(CodePage::decode(QByteArrayView("a\0b", 3)), QString::fromUtf8("a\0b", 3));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(ChildVariable)) {
+        InLocale cases;
+        return QTest::qExec(&cases, argc, argv);
+    }
+    CodePageTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_codepage.moc"

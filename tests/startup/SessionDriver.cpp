@@ -1,0 +1,83 @@
+// Preloaded (LD_PRELOAD) into the real program by tst_sessionend. It drives the program to one
+// of its windows without waiting out the splash, then either ends the process with exit(1)
+// from inside the event loop, as Qt's xcb and wayland plugins do when the display goes away,
+// or says "ready" on standard output so that the test can take the display away itself.
+//
+// VELMORA_DRIVER_STAGE:  notes (the Read Me dialog), statistics (the statistics window) or box
+//                        (the first information box of a press, over the statistics window).
+// VELMORA_DRIVER_ACTION: exit, or ready.
+// Without VELMORA_DRIVER_STAGE the library does nothing.
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool stageReached(const QByteArray& stage) {
+    if (stage == "box") {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal != nullptr && modal->isVisible() && qobject_cast<QMessageBox*>(modal);
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (stage == "notes" && window->windowTitle() == QLatin1String("Read Me"))
+            return true;
+        if (stage == "statistics" &&
+            window->findChild<QPushButton*>(QStringLiteral("showcommand")) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+void poll(const QByteArray& stage, const QByteArray& action, QTimer* poller) {
+    static bool pressed = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        // The splash's timer ticks now instead of after its 9 s.
+        for (QTimer* timer : window->findChildren<QTimer*>())
+            if (timer->isActive() && timer->interval() > 1000)
+                timer->start(0);
+        if (stage == "box" && !pressed) {
+            if (auto* button = window->findChild<QPushButton*>(QStringLiteral("showcommand"))) {
+                pressed = true;
+                // Queued, so that the press and its box run from the event loop.
+                QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+            }
+        }
+    }
+    if (!stageReached(stage))
+        return;
+    if (action == "exit")
+        std::exit(1);
+    poller->stop();
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+}
+
+void startDriving() {
+    const QByteArray stage = qgetenv("VELMORA_DRIVER_STAGE");
+    if (stage.isEmpty())
+        return;
+    const QByteArray action = qgetenv("VELMORA_DRIVER_ACTION");
+    // The application object is still being built: start once its event loop runs.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [stage, action] {
+            auto* poller = new QTimer(QCoreApplication::instance());
+            poller->setInterval(10);
+            QObject::connect(poller, &QTimer::timeout,
+                             [stage, action, poller] { poll(stage, action, poller); });
+            poller->start();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDriving)

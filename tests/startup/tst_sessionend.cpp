@@ -1,0 +1,128 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString EndedMessage = QStringLiteral("velmora: the graphical session ended");
+
+enum class Session { Offscreen, X11 };
+
+// An X server of the test's own, which the test can kill.
+class XServer {
+public:
+    bool start() {
+        server_.setProgram(QStringLiteral("Xvfb"));
+        // Xvfb writes the number of the display it took to standard output once it is ready.
+        server_.setArguments(
+            {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start();
+        if (!server_.waitForStarted(5000))
+            return false;
+        while (!server_.canReadLine())
+            if (!server_.waitForReadyRead(5000))
+                return false;
+        display_ = QLatin1Char(':') + QString::fromLatin1(server_.readLine().trimmed());
+        return true;
+    }
+    QString display() const { return display_; }
+    void kill() {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+    ~XServer() {
+        if (server_.state() != QProcess::NotRunning)
+            kill();
+    }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Session)
+
+// The real program loses its graphical session while one of its windows is up: it ends with
+// status 1 and its one-line message, never with a signal (and, in the sanitizer build, with no
+// report). The preloaded driver takes it past the splash without waiting the 9 s.
+class SessionEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void endsWithItsMessage_data() {
+        QTest::addColumn<Session>("session");
+        QTest::addColumn<QString>("stage");
+        // Offscreen: the process ends through exit(1) from inside the event loop, as Qt's
+        // window-system plugins end it. X11: the X server is killed.
+        QTest::newRow("exit, notes dialog") << Session::Offscreen << "notes";
+        QTest::newRow("exit, statistics window") << Session::Offscreen << "statistics";
+        QTest::newRow("exit, message box") << Session::Offscreen << "box";
+        QTest::newRow("X server killed, notes dialog") << Session::X11 << "notes";
+        QTest::newRow("X server killed, statistics window") << Session::X11 << "statistics";
+        QTest::newRow("X server killed, message box") << Session::X11 << "box";
+    }
+
+    void endsWithItsMessage() {
+        QFETCH(Session, session);
+        QFETCH(QString, stage);
+
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        if (stage != "notes") {
+            // The dialog is set not to show: the statistics window follows the splash.
+            QFile store(home.filePath("config/Velmora/Velmora.conf"));
+            QVERIFY(QDir().mkpath(QFileInfo(store).path()));
+            QVERIFY(store.open(QIODevice::WriteOnly));
+            store.write("[Options]\nShow Tips at Startup=0\n");
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("LD_PRELOAD", VELMORA_DRIVER);
+        env.insert("VELMORA_DRIVER_STAGE", stage);
+        env.insert("VELMORA_DRIVER_ACTION", session == Session::Offscreen ? "exit" : "ready");
+        // The driver is preloaded ahead of the sanitizer's runtime in the sanitizer build.
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        env.remove("WAYLAND_DISPLAY");
+
+        std::optional<XServer> server;
+        if (session == Session::X11) {
+            if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+                QSKIP("no Xvfb");
+            server.emplace();
+            QVERIFY(server->start());
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", server->display());
+        } else {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.remove("DISPLAY");
+        }
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(VELMORA_BINARY, {});
+        QVERIFY(program.waitForStarted(5000));
+        if (server) {
+            while (!program.canReadLine())
+                QVERIFY2(program.waitForReadyRead(8000),
+                         qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
+            QCOMPARE(program.readLine(), QByteArray("ready\n"));
+            server->kill();
+        }
+        QVERIFY(program.waitForFinished(8000));
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(err));
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(!err.contains("Sanitizer") && !err.contains("runtime error"), qPrintable(err));
+        QCOMPARE(err.trimmed().split(u'\n').last(), EndedMessage);
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionEnd)
+#include "tst_sessionend.moc"
