@@ -1,28 +1,13 @@
 #include "Form.h"
 
+#include "Accessible.h"
 #include "RunTime.h"
 
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QWidget>
 
 namespace velmora {
-
-namespace {
-
-// A form's window built on a plain QWidget is announced as a window, as dialogs and frames
-// are, not as a bare panel.
-QAccessibleInterface* plainWindowAsWindow(const QString& className, QObject* object) {
-    if (className == QLatin1String("QWidget") && object->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(object);
-        if (widget->isWindow())
-            return new QAccessibleWidget(widget, QAccessible::Window);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 Form::~Form() {
     if (window_ != nullptr) {
@@ -37,8 +22,7 @@ void Form::release() {
 }
 
 void Form::load() {
-    static const bool factoryInstalled = (QAccessible::installFactory(plainWindowAsWindow), true);
-    Q_UNUSED(factoryInstalled)
+    installAccessibleInterfaces();
     window_ = createWindow();
     window_->installEventFilter(this);
     RunTime::formLoaded();

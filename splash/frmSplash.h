@@ -34,6 +34,10 @@ public:
 protected:
     QWidget* createWindow() override;
     void Form_Load() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool started_ = false;
 };
 
 } // namespace velmora

@@ -528,10 +528,11 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window->minimumSize() != window->maximumSize()); // resizable
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        // Centred as the client area is; the frame shifts it by its width at most.
-        const QPoint off = window->geometry().center() - screen.center();
-        const QSize frame = window->frameGeometry().size() - window->size();
-        QVERIFY2(qAbs(off.x()) <= frame.width() + 1 && qAbs(off.y()) <= frame.height() + 1,
+        // Centred by its frame, the whole window, once the frame is known.
+        test::processQueued();
+        QVERIFY(window->frameGeometry().size() != window->size());
+        const QPoint off = window->frameGeometry().center() - screen.center();
+        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
                  qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
 
         QVERIFY(!tip.chkLoadTipsAtStartup->isVisible());
@@ -582,6 +583,7 @@ private slots:
     void cannotBeMovedButResized() {
         frmTip& tip = open("three.txt");
         QWidget* window = tip.window();
+        test::processQueued();
         const QPoint placed = window->pos();
         window->move(placed + QPoint(40, 30));
         test::processQueued();
@@ -598,6 +600,89 @@ private slots:
         window->move(resized + QPoint(5, 5));
         test::processQueued();
         QCOMPARE(window->pos(), resized);
+    }
+
+    // What a window manager may do to the dialog anyway, from its title bar, its buttons or a
+    // shortcut: the dialog comes back to its normal state and size at its place, wholly on the
+    // screen, and still closes by its close box.
+    void windowManagerChangesAreUndone_data() {
+        QTest::addColumn<int>("states");
+        QTest::addColumn<QRect>("geometry"); // a frame the manager sets with no state change
+        QTest::addColumn<QRect>("resizedFirst");
+        const QRect none;
+        QTest::newRow("maximised") << int(Qt::WindowMaximized) << none << none;
+        QTest::newRow("minimised") << int(Qt::WindowMinimized) << none << none;
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen) << none << none;
+        QTest::newRow("maximised and minimised")
+            << int(Qt::WindowMaximized | Qt::WindowMinimized) << none << none;
+        QTest::newRow("the whole screen before the state is told")
+            << int(Qt::WindowNoState) << QRect(QPoint(0, 0), QSize(-1, -1)) << none;
+        QTest::newRow("maximised after a resize past the screen's edge")
+            << int(Qt::WindowMaximized) << none << QRect(-150, 20, 500, 300);
+    }
+
+    void windowManagerChangesAreUndone() {
+        QFETCH(int, states);
+        QFETCH(QRect, geometry);
+        QFETCH(QRect, resizedFirst);
+        frmTip& tip = open("three.txt");
+        QWidget* window = tip.window();
+        test::processQueued();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        if (resizedFirst.isValid()) {
+            window->setGeometry(resizedFirst);
+            test::processQueued();
+            // A resize by the user stands, even one that leaves the window partly off-screen.
+            QCOMPARE(window->size(), resizedFirst.size());
+            QVERIFY(window->frameGeometry().left() < area.left());
+        }
+        const QRect placed = window->frameGeometry();
+        const QSize size = window->size();
+
+        if (geometry.isNull())
+            window->setWindowState(Qt::WindowStates(states));
+        else
+            window->setGeometry(area); // the manager's maximise, its state still to come
+        for (int i = 0; i < 3; ++i)
+            test::processQueued();
+
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowState(), Qt::WindowNoState);
+        QCOMPARE(window->size(), size);
+        QVERIFY2(area.contains(window->frameGeometry()),
+                 qPrintable(QString("%1,%2").arg(window->x()).arg(window->y())));
+        if (area.contains(placed)) {
+            QCOMPARE(window->frameGeometry(), placed);
+        } else {
+            // A place that no longer fits on the screen is centred again.
+            const QPoint off = window->frameGeometry().center() - area.center();
+            QVERIFY(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1);
+        }
+        window->close(); // the close box
+        QVERIFY(!tip.isLoaded());
+        QVERIFY(form<VelmoraForm>().isLoaded());
+    }
+
+    // A window manager that puts the dialog back at its own place after a return has the
+    // last word: the dialog does not fight it.
+    void windowManagerThatInsistsIsFollowed() {
+        frmTip& tip = open("three.txt");
+        QWidget* window = tip.window();
+        test::processQueued();
+        const QPoint placed = window->pos();
+        const QPoint chosen = placed + QPoint(25, -10);
+        window->move(chosen);
+        test::processQueued();
+        QCOMPARE(window->pos(), placed);
+        window->move(chosen);
+        test::processQueued();
+        QCOMPARE(window->pos(), chosen);
+        // And there it stays through a maximise.
+        window->setWindowState(Qt::WindowMaximized);
+        test::processQueued();
+        test::processQueued();
+        QCOMPARE(window->windowState(), Qt::WindowNoState);
+        QCOMPARE(window->pos(), chosen);
     }
 
     // Ampersands in a caption mark access keys.
