@@ -5,6 +5,7 @@
 #include "CaptionLabel.h"
 #include "FittingTextBox.h"
 #include "MessageRecorder.h"
+#include "NotesDialogRun.h"
 #include "ScriptedSystemQueries.h"
 #include "VelmoraForm.h"
 #include "VelmoraModule.h"
@@ -76,25 +77,14 @@ void recordTextEvents(QAccessibleEvent* event) {
 class Accessibility : public QObject {
     Q_OBJECT
 private:
-    test::RunFixture* run = nullptr;
-    ScopedScriptedQueries* queries = nullptr;
-    QTemporaryDir* program = nullptr;
+    std::unique_ptr<test::NotesDialogRun> r;
 
 private slots:
-    void init() {
-        run = new test::RunFixture;
-        queries = new ScopedScriptedQueries;
-        program = new QTemporaryDir;
-        RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()));
-    }
-    void cleanup() {
-        delete program;
-        delete queries;
-        delete run;
-    }
+    void init() { r = std::make_unique<test::NotesDialogRun>(); }
+    void cleanup() { r.reset(); }
 
     void splash() {
-        queries->setUserName("alice");
+        r->queries.setUserName("alice");
         RunTime::start(&VelmoraModule::Main);
         frmSplash& s = form<frmSplash>();
         verifyNamedAndDescribed({s.window(), s.Frame1, s.imgLogo, s.lblLicenseTo,
@@ -117,7 +107,7 @@ private slots:
         QFETCH(QByteArray, notes);
         QFETCH(QString, spoken);
         if (!notes.isEmpty()) {
-            QFile file(program->filePath("TIPOFDAY.TXT"));
+            QFile file(r->program.filePath("TIPOFDAY.TXT"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(notes);
         }
@@ -158,7 +148,7 @@ private slots:
         QFETCH(int, presses);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        QFile file(program->filePath("TIPOFDAY.TXT"));
+        QFile file(r->program.filePath("TIPOFDAY.TXT"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(notes);
         file.close();
@@ -257,7 +247,7 @@ private slots:
     // reader: the field's text and description and the label's name are whole.
     void longTextsReadWhole() {
         const QString name(198, u'q');
-        queries->setUserName(name.toStdString());
+        r->queries.setUserName(name.toStdString());
         VelmoraForm& w = form<VelmoraForm>();
         w.Show();
         w.showcommand->click();

@@ -1,5 +1,6 @@
 #include "CaptionLabel.h"
 #include "MessageRecorder.h"
+#include "NotesDialogRun.h"
 #include "NotesFixture.h"
 #include "ScriptedSystemQueries.h"
 #include "TipSettings.h"
@@ -96,13 +97,10 @@ Q_DECLARE_METATYPE(Notes)
 class TipDialogTest : public QObject {
     Q_OBJECT
 private:
-    test::RunFixture* run = nullptr;
-    ScopedScriptedQueries* queries = nullptr;
-    QTemporaryDir* home = nullptr;
-    QTemporaryDir* program = nullptr;
+    std::unique_ptr<test::NotesDialogRun> r;
 
-    QString notesPath() const { return program->filePath("TIPOFDAY.TXT"); }
-    QString storeFile() const { return home->filePath("Velmora/Velmora.conf"); }
+    QString notesPath() const { return r->notesPath(); }
+    QString storeFile() const { return r->storeFile(); }
 
     void placeNotes(Notes kind, const QString& fixture) {
         switch (kind) {
@@ -148,21 +146,11 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        run = new test::RunFixture;
-        queries = new ScopedScriptedQueries;
-        queries->setUserName("alice");
-        home = new QTemporaryDir;
-        program = new QTemporaryDir;
-        QVERIFY(home->isValid() && program->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
-        RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()));
+        r = std::make_unique<test::NotesDialogRun>();
+        QVERIFY(r->isValid());
+        r->queries.setUserName("alice");
     }
-    void cleanup() {
-        delete run;
-        delete queries;
-        delete program;
-        delete home;
-    }
+    void cleanup() { r.reset(); }
 
     // LoadTips inside the load step, for each kind of notes file.
     void loadStep_data() {
@@ -222,7 +210,7 @@ private slots:
 
     void folderEndingInSeparatorGetsAnother() {
         placeNotes(Notes::Fixture, "three.txt");
-        RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()) + QDir::separator());
+        RunTime::setProgramFolder(QDir::toNativeSeparators(r->program.path()) + QDir::separator());
         frmTip& tip = open(QString());
         QCOMPARE(tip.TipList.count(), 3);
     }
@@ -243,7 +231,7 @@ private slots:
         QFETCH(Notes, kind);
         frmTip& tip = open("three.txt");
         tip.cmdNextTip->click();
-        const QString path = name.isEmpty() ? QString() : program->filePath(name);
+        const QString path = name.isEmpty() ? QString() : r->program.filePath(name);
         if (kind == Notes::Fixture)
             QVERIFY(test::put(path, test::readFixture("single.txt")));
         else if (kind == Notes::Folder)
@@ -270,7 +258,7 @@ private slots:
 
     void secondLoadAppendsAndAdvances() {
         frmTip& tip = open("crlf.txt");
-        QCOMPARE(tip.LoadTips(program->filePath("TIPOFDAY.TXT")), std::int16_t(-1));
+        QCOMPARE(tip.LoadTips(r->program.filePath("TIPOFDAY.TXT")), std::int16_t(-1));
         QCOMPARE(tip.TipList.toStringList(),
                  (QStringList{"First note", "Second note", "First note", "Second note"}));
         QCOMPARE(tip.TipIndex, 2);
@@ -392,7 +380,7 @@ private slots:
         QVERIFY(!window || !window->isVisible());
         test::processQueued();
         QVERIFY(window.isNull());
-        QCOMPARE(run->quitCalls, 0);
+        QCOMPARE(r->run.quitCalls, 0);
     }
 
     void enterPressesFocusedButton() {
@@ -460,7 +448,7 @@ private slots:
         }
         test::processQueued();
         QCOMPARE(watcher.shows, displayed ? 1 : 0);
-        QCOMPARE(run->quitCalls, 0);
+        QCOMPARE(r->run.quitCalls, 0);
         // The dialog stored nothing.
         if (line.isEmpty()) {
             QVERIFY(!QFileInfo::exists(storeFile()));
@@ -719,9 +707,9 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, shown);
         QFETCH(QList<int>, underlined);
-        const Rendering r = render(CaptionLabel::richText(caption));
-        QCOMPARE(r.shown, shown);
-        QCOMPARE(r.underlined, underlined);
+        const Rendering rendered = render(CaptionLabel::richText(caption));
+        QCOMPARE(rendered.shown, shown);
+        QCOMPARE(rendered.underlined, underlined);
     }
 
     // A note far longer than its box: the list keeps it whole, the label and its accessible
@@ -773,9 +761,9 @@ private slots:
         frmTip& tip = open("ampersands.txt");
         QCOMPARE(tip.lblTipText->caption(), QString("&File and &&more"));
         QCOMPARE(tip.lblTipText->textFormat(), Qt::RichText);
-        const Rendering r = render(tip.lblTipText->text());
-        QCOMPARE(r.shown, QString("File and &more"));
-        QCOMPARE(r.underlined, QList<int>{0});
+        const Rendering rendered = render(tip.lblTipText->text());
+        QCOMPARE(rendered.shown, QString("File and &more"));
+        QCOMPARE(rendered.underlined, QList<int>{0});
     }
 };
 
