@@ -1,5 +1,7 @@
 #include "TipDialog.h"
 
+#include "PlaceKeeper.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -16,7 +18,9 @@ bool usable(const QPushButton* button) {
 
 TipDialog::TipDialog()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {}
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    PlaceKeeper::keep(this);
+}
 
 void TipDialog::done(int) {
     close();
@@ -44,25 +48,6 @@ void TipDialog::keyPressEvent(QKeyEvent* event) {
 void TipDialog::closeEvent(QCloseEvent* event) {
     // Not QDialog's, which would reject and so hide the window without a close.
     QWidget::closeEvent(event);
-}
-
-void TipDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    pinned_ = pos();
-    pinnedSize_ = size();
-}
-
-void TipDialog::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    if (!pinned_ || !isVisible())
-        return;
-    if (size() != pinnedSize_) {
-        // Dragging the left or top edge moves the window as it resizes it.
-        pinned_ = pos();
-        pinnedSize_ = size();
-    } else if (pos() != *pinned_) {
-        move(*pinned_);
-    }
 }
 
 } // namespace velmora

@@ -28,13 +28,14 @@ namespace {
 // size in the top-left corner and cuts off what its controls hold beyond its edges.
 class PictureClient : public QWidget {
 public:
-    PictureClient(QWidget* parent, QPixmap picture)
-        : QWidget(parent), picture_(std::move(picture)) {
-        setAutoFillBackground(true);
-    }
+    explicit PictureClient(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // Drawn at the device pixels of its natural size, so that a scaled screen shows it
+        // crisp rather than enlarged.
+        if (picture_.isNull() || picture_.devicePixelRatio() != devicePixelRatioF())
+            picture_ = iconPicture(devicePixelRatioF());
         QPainter painter(this);
         painter.drawPixmap(0, 0, picture_);
     }
@@ -122,7 +123,7 @@ QWidget* frmTip::createWindow() {
     Picture1->setFocusPolicy(Qt::StrongFocus);
     setColours(Picture1, White);
     twips::place(Picture1, 120, 120, 3855, 3675);
-    auto* client = new PictureClient(Picture1, iconPicture());
+    auto* client = new PictureClient(Picture1);
     client->setGeometry(Picture1->contentsRect());
     setColours(client, White);
 
@@ -132,6 +133,7 @@ QWidget* frmTip::createWindow() {
     Label1->setCaption(QStringLiteral("Please note..."));
 
     lblTipText = new CaptionLabel(msSansSerif(false), client);
+    readAsText(lblTipText);
     setColours(lblTipText, White);
     twips::place(lblTipText, 180, 840, 3495, 4395);
 
@@ -232,7 +234,10 @@ void frmTip::DisplayCurrentTip() {
 }
 
 void frmTip::cmdNextTip_Click() {
+    const QString before = lblTipText->accessibleName();
     AdvanceTip();
+    // A reader speaks a text change; a new name on a label without the focus goes unheard.
+    announceTextChange(lblTipText, before, lblTipText->accessibleName());
 }
 
 void frmTip::cmdOK_Click() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
+class QAccessibleEvent;
 class QWidget;
 
 namespace velmora {
@@ -13,5 +15,26 @@ void describe(QWidget* control, const QString& description, const QString& name 
 // A caption as it reads aloud: access-key marks removed ("&Next Tip" reads "Next Tip",
 // "&&" reads "&").
 QString spokenCaption(const QString& caption);
+
+// Installs, once, the program's own accessible interfaces: its windows leave hidden controls
+// out of their tree (a plain widget window is announced as a window), and the controls marked
+// below get theirs. Forms call it before they build their windows.
+void installAccessibleInterfaces();
+
+// Announces a line as a separator. Call it before anything else names or describes the line:
+// a control keeps the accessible interface it was first given.
+void markSeparator(QWidget* line);
+
+// Makes a label readable as text, its text being its accessible name, so that a reader can
+// read it by character, word or line and speak its changes (announceTextChange). Call it
+// before the label gets its first caption.
+void readAsText(QWidget* label);
+
+// Tells a screen reader that the text of a control made readable as text has changed, by the
+// text-changed events (the old text removed, the new one inserted) that readers speak.
+void announceTextChange(QWidget* control, const QString& before, const QString& after);
+// Sees each event announceTextChange sends, before Qt hands it to the screen reader's bridge
+// (tests: with no reader attached, as on the headless platform, Qt drops the events).
+void setAnnouncementObserver(std::function<void(QAccessibleEvent*)> observer);
 
 } // namespace velmora

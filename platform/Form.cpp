@@ -1,29 +1,14 @@
 #include "Form.h"
 
+#include "Accessible.h"
 #include "IdleWork.h"
 #include "RunTime.h"
 
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QWidget>
 
 namespace velmora {
-
-namespace {
-
-// A form's window built on a plain QWidget is announced as a window, as dialogs and frames
-// are, not as a bare panel.
-QAccessibleInterface* plainWindowAsWindow(const QString& className, QObject* object) {
-    if (className == QLatin1String("QWidget") && object->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(object);
-        if (widget->isWindow())
-            return new QAccessibleWidget(widget, QAccessible::Window);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 Form::~Form() {
     if (window_ != nullptr) {
@@ -38,8 +23,7 @@ void Form::release() {
 }
 
 void Form::load() {
-    static const bool factoryInstalled = (QAccessible::installFactory(plainWindowAsWindow), true);
-    Q_UNUSED(factoryInstalled)
+    installAccessibleInterfaces();
     painted_ = false;
     window_ = createWindow();
     window_->installEventFilter(this);

@@ -14,13 +14,18 @@ namespace velmora {
 
 namespace {
 
+QWidget* raisingWindow();
+
 class QtMessageBoxes : public MessageBoxService {
 public:
     void show(const QString& text, int style) override {
         const auto icon =
             (style & vbCritical) == vbCritical ? QMessageBox::Critical : QMessageBox::Information;
-        QMessageBox box(icon, RunTime::title(), text, QMessageBox::Ok,
-                        QApplication::activeWindow());
+        // Its parent makes the box transient for the window that raised it, so that the
+        // window manager or compositor places it over that window (X11 and Wayland alike).
+        QMessageBox box(icon, RunTime::title(), text, QMessageBox::Ok, raisingWindow());
+        // A reader announcing the box reads its text with it.
+        box.setAccessibleDescription(text);
         box.exec();
     }
 };
@@ -37,6 +42,7 @@ struct State {
     bool ended = false;
     bool checkPending = false;
     bool checkDeferred = false;
+    Form* raising = nullptr;
 };
 
 // Never destroyed: when the window system ends the process with exit() from inside the event
@@ -45,6 +51,14 @@ struct State {
 State& state() {
     static State& s = *new State;
     return s;
+}
+
+// The window of the form whose handler raises the box, else the active window.
+QWidget* raisingWindow() {
+    const Form* form = state().raising;
+    if (form != nullptr && form->window() != nullptr && form->window()->isVisible())
+        return form->window();
+    return QApplication::activeWindow();
 }
 
 QtMessageBoxes& qtMessageBoxes() {
@@ -107,6 +121,12 @@ void RunTime::guard(const std::function<void()>& handler) {
         s.checkDeferred = false;
         scheduleLifetimeCheck();
     }
+}
+
+RunTime::RaisingForm::RaisingForm(Form* form) : previous(std::exchange(state().raising, form)) {}
+
+RunTime::RaisingForm::~RaisingForm() {
+    state().raising = previous;
 }
 
 void RunTime::End() {

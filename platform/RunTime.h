@@ -46,8 +46,12 @@ public:
     // Runs an event handler. A run-time error that escapes it is reported in the critical
     // box and the program carries on; End stops here; no exception passes into Qt.
     static void guard(const std::function<void()>& handler);
+    // A form's event handler run through guard; the boxes it raises belong to its window.
     template <class Owner> static auto handler(Owner* owner, void (Owner::*method)()) {
-        return [owner, method] { guard([owner, method] { (owner->*method)(); }); };
+        return [owner, method] {
+            const RaisingForm raising(owner);
+            guard([owner, method] { (owner->*method)(); });
+        };
     }
 
     // Stops the program at once: leaves the running handler, and no further handler runs.
@@ -76,6 +80,14 @@ public:
 
 private:
     friend class Form;
+    // Marks the form whose handler runs, for as long as it runs.
+    struct RaisingForm {
+        explicit RaisingForm(Form* form);
+        ~RaisingForm();
+        RaisingForm(const RaisingForm&) = delete;
+        RaisingForm& operator=(const RaisingForm&) = delete;
+        Form* previous;
+    };
     static Form* findForm(std::type_index type);
     static void addForm(std::type_index type, std::unique_ptr<Form> form);
     static void formLoaded();

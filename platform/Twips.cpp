@@ -116,12 +116,20 @@ double screenHeight() {
     return currentFacts().height;
 }
 
-void centre(QWidget* window) {
+QRect availableArea() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : screenGeometry();
-    QRect frame(QPoint(0, 0), window->size());
-    frame.moveCenter(area.center());
-    window->move(frame.topLeft());
+    return screen != nullptr ? screen->availableGeometry() : screenGeometry();
+}
+
+QPoint centredPlace(const QWidget* window) {
+    // Until the window is framed its frame geometry is its own geometry.
+    QRect frame(QPoint(0, 0), window->frameGeometry().size());
+    frame.moveCenter(availableArea().center());
+    return frame.topLeft();
+}
+
+void centre(QWidget* window) {
+    window->move(centredPlace(window));
 }
 
 } // namespace velmora::twips

@@ -3,11 +3,13 @@
 #include "Accessible.h"
 #include "FittingLabel.h"
 #include "Pictures.h"
+#include "PlaceKeeper.h"
 #include "RunTime.h"
 #include "Twips.h"
 #include "VelmoraForm.h"
 #include "frmTip.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -63,18 +65,20 @@ QWidget* frmSplash::createWindow() {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     twips::place(Frame1, 150, 60, 7080, 4050);
 
-    // Enabled as designed: the timer runs from the window's load.
     Timer1 = new QTimer(window);
+    // A coarse timer may tick up to 5 % (450 ms) early.
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(9000);
-    Timer1->start();
     QObject::connect(Timer1, &QTimer::timeout, this,
                      RunTime::handler(this, &frmSplash::Timer1_Timer));
 
     imgLogo = new QLabel(Frame1);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(logoPicture());
     imgLogo->setScaledContents(true);
     twips::place(imgLogo, 360, 795, 1815, 2385);
+    // The picture fills its box drawn at the box's device pixels: a small one stretched up
+    // would blur.
+    imgLogo->setPixmap(logoPicture(imgLogo->size(), window->devicePixelRatioF()));
 
     const auto left = Qt::AlignLeft;
     const auto right = Qt::AlignRight;
@@ -111,12 +115,26 @@ QWidget* frmSplash::createWindow() {
     describe(lblWarning, QStringLiteral("Legal notice."));
 
     twips::centre(window);
+    // No title bar and no state but the normal one: a window manager's maximise or move is
+    // undone.
+    PlaceKeeper::keep(window);
     return window;
 }
 
 void frmSplash::Form_Load() {
     // The label keeps its left and top edges as it sizes itself to the new text.
     lblProductName->setCaption(RunTime::title());
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
+    // Enabled as designed, the timer runs from the window's load, which ends in the show of
+    // Main: it starts as the window is shown, after the toolkit has built its native window,
+    // so that its 9000 ms are the ones the window is seen.
+    if (watched == window() && event->type() == QEvent::Show && !started_) {
+        started_ = true;
+        Timer1->start();
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void frmSplash::afterFirstPaint() {

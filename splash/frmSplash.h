@@ -35,6 +35,10 @@ protected:
     QWidget* createWindow() override;
     void Form_Load() override;
     void afterFirstPaint() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool started_ = false;
 };
 
 } // namespace velmora

@@ -7,20 +7,25 @@
 #include "Pictures.h"
 #include "RunTime.h"
 #include "VelmoraModule.h"
+#include "WindowClass.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace velmora {
 
 namespace {
 
-constexpr const char* NoSessionMessage =
-    "velmora: needs a graphical session (no X11 or Wayland display was found)\n";
+// The desktop entry's id, which the window system's class and the Wayland app id repeat so
+// that a desktop ties the running windows to their launcher.
+constexpr const char* DesktopId = "org.velmora.Velmora";
+
 constexpr const char* SessionEndedMessage = "velmora: the graphical session ended\n";
 
 // Qt's window-system plugins end the process when the display goes away: xcb with exit(1)
@@ -56,29 +61,29 @@ void sessionMessages(QtMsgType type, const QMessageLogContext& context, const QS
     qtMessages(type, context, message);
 }
 
-// Qt cannot open its window system (for example a display that does not answer): say so in
-// one line and leave, instead of aborting.
-void fatalToOneLine(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg) {
-        std::fputs(NoSessionMessage, stderr);
-        std::_Exit(1);
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int runProgram(int argc, char** argv, const std::function<void(QApplication&)>& beforeStart) {
     if (!graphicalSessionAvailable(argc, argv)) {
-        std::fputs(NoSessionMessage, stderr);
+        std::fputs(sessionMessage({SessionFault::NoDisplay, {}}).c_str(), stderr);
         return 1;
     }
-    qtMessages = qInstallMessageHandler(fatalToOneLine);
+    std::optional<WindowSystemWatch> watch(std::in_place);
     // Read while the window system starts, which takes longer.
     FontConfigurationLoad fontConfiguration;
     QApplication app(argc, argv);
     fontConfiguration.wait();
-    qInstallMessageHandler(sessionMessages);
+    // A screen of 256 colours or fewer cannot be painted on.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (const auto fault = faultOfScreen(screen != nullptr ? screen->depth() : 0)) {
+        watch->dropHeld();
+        std::fputs(sessionMessage(*fault).c_str(), stderr);
+        return 1;
+    }
+    watch.reset();
+    qtMessages = qInstallMessageHandler(sessionMessages);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
+    nameWindowClasses();
     QApplication::setApplicationName(RunTime::title());
     QApplication::setOrganizationName(RunTime::title());
     // Every window's icon, drawn at its sizes; no window needs it to be painted.

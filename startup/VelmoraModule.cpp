@@ -1,30 +1,25 @@
 #include "VelmoraModule.h"
 
-#include "CodePage.h"
 #include "FittingLabel.h"
+#include "FixedText.h"
 #include "RunTime.h"
 #include "frmSplash.h"
 
-#include <array>
-
 namespace velmora {
-
-QString fromAnsi(const char* bytes, int length) {
-    return CodePage::decode(QByteArrayView(bytes, length));
-}
 
 namespace VelmoraModule {
 
 UserNameReading ReadUserName() {
     try {
-        std::array<char, 200> buffer{};
+        FixedText name(200);
+        QByteArray bytes = name.toBytes();
         std::int32_t size = 199;
-        sys().GetUserNameA(buffer.data(), &size);
-        const QString text = fromAnsi(buffer.data(), static_cast<int>(buffer.size()));
+        sys().GetUserNameA(bytes.data(), &size);
+        name.fromBytes(bytes);
         // Taking a negative number of characters is an invalid call.
         if (size < 0)
             raiseInvalidCall();
-        const QString piece = text.left(size);
+        const QString piece = name.text().left(size);
         const qsizetype nul = piece.indexOf(QChar(u'\0'));
         if (nul < 0)
             return {};

@@ -35,8 +35,4 @@ void resetVariables();
 
 } // namespace VelmoraModule
 
-// Text of single-byte characters in the system's code page (the locale's encoding on Linux),
-// every byte converted, NULs included.
-QString fromAnsi(const char* bytes, int length);
-
 } // namespace velmora

@@ -1,35 +1,11 @@
 // The user, computer, directory, keyboard and colour readings of the statistics window.
 #include "Checked.h"
-#include "CodePage.h"
 #include "FittingTextBox.h"
 #include "RunTime.h"
 #include "VelmoraForm.h"
 #include "VelmoraModule.h"
 
 namespace velmora {
-
-namespace {
-
-// A fixed text handed to a query: one single-byte character of the system's code page for
-// each of its characters, exactly `length` bytes.
-QByteArray toAnsi(const QString& text, int length) {
-    QByteArray bytes = CodePage::encode(text).left(length);
-    bytes.append(length - bytes.size(), '\0');
-    return bytes;
-}
-
-// The bytes a query left, converted back and kept at the fixed text's length.
-QString fixedText(const QByteArray& bytes, int length) {
-    QString text = fromAnsi(bytes.constData(), static_cast<int>(bytes.size())).left(length);
-    text.append(QString(length - text.size(), QChar(u'\0')));
-    return text;
-}
-
-QString upToNul(const QString& text) {
-    return text.left(text.indexOf(QChar(u'\0')));
-}
-
-} // namespace
 
 void VelmoraForm::UserName() {
     try {
@@ -43,20 +19,20 @@ void VelmoraForm::UserName() {
 
 void VelmoraForm::NameOfComputer() {
     std::int32_t size = 20;
-    QByteArray bytes = toAnsi(ComputerNameBuffer, 20);
+    QByteArray bytes = ComputerNameBuffer.toBytes();
     sys().GetComputerNameA(bytes.data(), &size);
-    ComputerNameBuffer = fixedText(bytes, 20);
+    ComputerNameBuffer.fromBytes(bytes);
     RunTime::MsgBox(QStringLiteral("The name of this computer is --> ") +
-                        upToNul(ComputerNameBuffer),
+                        ComputerNameBuffer.upToNul(),
                     vbInformation);
 }
 
 void VelmoraForm::SystemDirectory() {
-    QByteArray bytes = toAnsi(SysDirBuffer, 30);
+    QByteArray bytes = SysDirBuffer.toBytes();
     sys().GetSystemDirectoryA(bytes.data(), 30);
-    SysDirBuffer = fixedText(bytes, 30);
+    SysDirBuffer.fromBytes(bytes);
     RunTime::MsgBox(QStringLiteral("Your temporary windows directory is --->") +
-                        upToNul(SysDirBuffer),
+                        SysDirBuffer.upToNul(),
                     vbInformation);
 }
 

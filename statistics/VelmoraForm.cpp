@@ -53,6 +53,7 @@ std::array<std::pair<FittingLabel*, FittingTextBox*>, 17> fieldsOf(const Velmora
 // A line across the window at a height in twips, `pixels` thick.
 QFrame* horizontalLine(QWidget* parent, int fromX, int toX, int y, int pixels) {
     auto* line = new QFrame(parent);
+    markSeparator(line);
     line->setFrameShape(QFrame::NoFrame);
     line->setAutoFillBackground(true);
     line->setBackgroundRole(QPalette::WindowText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FittingLabel.h"
+#include "FixedText.h"
 #include "Form.h"
 
 #include <QString>
@@ -67,8 +68,8 @@ public:
 
     // Fields of the gatherers, kept from one press to the next. The two buffers are fixed
     // texts of exactly 30 and 20 characters.
-    QString SysDirBuffer = QString(30, QChar(u'\0'));
-    QString ComputerNameBuffer = QString(20, QChar(u'\0'));
+    FixedText SysDirBuffer{30};
+    FixedText ComputerNameBuffer{20};
     std::int32_t SysColorValue = 0;
     std::int16_t FunctionKeyCount = 0;
 

@@ -1,12 +1,11 @@
 // The operating-system and processor readings of the statistics window.
 #include "FittingTextBox.h"
+#include "FixedText.h"
 #include "OperatingSystemName.h"
 #include "ProcessorClass.h"
 #include "RunTime.h"
 #include "VelmoraForm.h"
 #include "VelmoraModule.h"
-
-#include <cstring>
 
 namespace velmora {
 
@@ -23,8 +22,9 @@ void VelmoraForm::VersionInformation() {
         const std::int32_t build = static_cast<std::int32_t>(info.dwBuildNumber) & 0xFFFF;
         BuildNumbertxt->setFittedText(QString::number(build));
 
-        const auto length = static_cast<int>(strnlen(info.szCSDVersion, sizeof info.szCSDVersion));
-        ServicePacktxt->setFittedText(fromAnsi(info.szCSDVersion, length));
+        FixedText servicePack(sizeof info.szCSDVersion);
+        servicePack.fromBytes(QByteArrayView(info.szCSDVersion, sizeof info.szCSDVersion));
+        ServicePacktxt->setFittedText(servicePack.upToNul());
 
         if (const auto name = operatingSystemName(info.dwPlatformId, build))
             OperatingSystemtxt->setFittedText(QString::fromStdString(*name));

@@ -310,19 +310,13 @@ std::uint32_t LinuxSystemQueries::GetSystemDirectoryA(char* buffer, std::uint32_
 }
 
 std::int32_t LinuxSystemQueries::GetKeyboardType(std::int32_t typeFlag) {
-    switch (typeFlag) {
-    case 0:
-        return 4; // the enhanced 101- or 102-key keyboard
-    case 1:
+    // The program asks for the function keys only; other types answer 0, as for a flag that
+    // Windows does not know.
+    if (typeFlag != 2)
         return 0;
-    case 2: {
-        // Without a readable keyboard, the standard PC keyboard.
-        const auto text = sources_.readTextFile("/proc/bus/input/devices");
-        return (text ? maxFunctionKeys(*text) : std::nullopt).value_or(12);
-    }
-    default:
-        return 0;
-    }
+    // Without a readable keyboard, the standard PC keyboard.
+    const auto text = sources_.readTextFile("/proc/bus/input/devices");
+    return (text ? maxFunctionKeys(*text) : std::nullopt).value_or(12);
 }
 
 std::uint32_t LinuxSystemQueries::GetSysColor(std::int32_t index) {

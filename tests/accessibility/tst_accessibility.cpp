@@ -1,9 +1,11 @@
 // What a screen reader finds in each window, read through QAccessible: every control has a
 // name and a description, each field is named by the label beside it, and buttons and texts
 // by their captions as shown.
+#include "Accessible.h"
 #include "CaptionLabel.h"
 #include "FittingTextBox.h"
 #include "MessageRecorder.h"
+#include "NotesDialogRun.h"
 #include "ScriptedSystemQueries.h"
 #include "VelmoraForm.h"
 #include "VelmoraModule.h"
@@ -43,30 +45,46 @@ void verifyNamedAndDescribed(const QList<QWidget*>& controls) {
     }
 }
 
+// Every interface under a root, the root included.
+QList<QAccessibleInterface*> tree(QAccessibleInterface* root) {
+    QList<QAccessibleInterface*> all{root};
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* child = root->child(i))
+            all += tree(child);
+    return all;
+}
+
+// The text events sent for a screen reader, as (object, removed, inserted).
+struct TextEvent {
+    QObject* object;
+    QString removed;
+    QString inserted;
+};
+QList<TextEvent> textEvents;
+
+void recordTextEvents(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::TextUpdated) {
+        const auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+        textEvents.append({event->object(), update->textRemoved(), update->textInserted()});
+    } else if (event->type() == QAccessible::TextInserted) {
+        const auto* insert = static_cast<QAccessibleTextInsertEvent*>(event);
+        textEvents.append({event->object(), QString(), insert->textInserted()});
+    }
+}
+
 } // namespace
 
 class Accessibility : public QObject {
     Q_OBJECT
 private:
-    test::RunFixture* run = nullptr;
-    ScopedScriptedQueries* queries = nullptr;
-    QTemporaryDir* program = nullptr;
+    std::unique_ptr<test::NotesDialogRun> r;
 
 private slots:
-    void init() {
-        run = new test::RunFixture;
-        queries = new ScopedScriptedQueries;
-        program = new QTemporaryDir;
-        RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()));
-    }
-    void cleanup() {
-        delete program;
-        delete queries;
-        delete run;
-    }
+    void init() { r = std::make_unique<test::NotesDialogRun>(); }
+    void cleanup() { r.reset(); }
 
     void splash() {
-        queries->setUserName("alice");
+        r->queries.setUserName("alice");
         RunTime::start(&VelmoraModule::Main);
         frmSplash& s = form<frmSplash>();
         verifyNamedAndDescribed({s.window(), s.Frame1, s.imgLogo, s.lblLicenseTo,
@@ -89,7 +107,7 @@ private slots:
         QFETCH(QByteArray, notes);
         QFETCH(QString, spoken);
         if (!notes.isEmpty()) {
-            QFile file(program->filePath("TIPOFDAY.TXT"));
+            QFile file(r->program.filePath("TIPOFDAY.TXT"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(notes);
         }
@@ -102,6 +120,81 @@ private slots:
         QCOMPARE(accessible(tip.cmdOK, QAccessible::Name), QString("Finish"));
         QCOMPARE(accessible(tip.Label1, QAccessible::Name), QString("Please note..."));
         QCOMPARE(accessible(tip.lblTipText, QAccessible::Name), spoken);
+    }
+
+    // After Next Tip the note's label sends the text change that a reader speaks, carrying
+    // the new note as it reads aloud, and reads as that text itself.
+    void nextTipAnnouncesTheNewNote_data() {
+        QTest::addColumn<QByteArray>("notes");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("to the second note")
+            << QByteArray("First note\r\nSecond note\r\n") << 1 << "First note"
+            << "Second note";
+        QTest::newRow("round to the first")
+            << QByteArray("First note\r\nSecond note\r\n") << 2 << "Second note"
+            << "First note";
+        QTest::newRow("one note shows itself again")
+            << QByteArray("Only note\r\n") << 1 << "Only note"
+            << "Only note";
+        QTest::newRow("access keys read aloud")
+            << QByteArray("Plain\r\nSalt &pepper && more\r\n") << 1 << "Plain"
+            << "Salt pepper & more";
+    }
+
+    void nextTipAnnouncesTheNewNote() {
+        QFETCH(QByteArray, notes);
+        QFETCH(int, presses);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFile file(r->program.filePath("TIPOFDAY.TXT"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(notes);
+        file.close();
+        frmTip& tip = form<frmTip>();
+        tip.Show();
+        for (int i = 1; i < presses; ++i)
+            tip.cmdNextTip->click();
+
+        textEvents.clear();
+        setAnnouncementObserver(recordTextEvents);
+        tip.cmdNextTip->click();
+        setAnnouncementObserver(nullptr);
+
+        QCOMPARE(textEvents.size(), 1);
+        QCOMPARE(textEvents[0].object, static_cast<QObject*>(tip.lblTipText));
+        QCOMPARE(textEvents[0].removed, before);
+        QCOMPARE(textEvents[0].inserted, after);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(tip.lblTipText)->textInterface();
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->text(0, text->characterCount()), after);
+        QCOMPARE(QAccessible::queryAccessibleInterface(tip.lblTipText)->role(),
+                 QAccessible::StaticText);
+    }
+
+    // The hidden check box can never be seen or reached, so it is not in the dialog's tree;
+    // every shown control is.
+    void hiddenCheckBoxIsNotInTheTree() {
+        frmTip& tip = form<frmTip>();
+        tip.Show();
+        QVERIFY(tip.chkLoadTipsAtStartup->isHidden());
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(tip.window());
+        QCOMPARE(window->role(), QAccessible::Dialog);
+        QList<QObject*> objects;
+        for (QAccessibleInterface* iface : tree(window)) {
+            QVERIFY2(iface->role() != QAccessible::CheckBox,
+                     qPrintable(iface->text(QAccessible::Name)));
+            objects.append(iface->object());
+        }
+        for (QWidget* shown :
+             {static_cast<QWidget*>(tip.cmdNextTip), static_cast<QWidget*>(tip.cmdOK),
+              static_cast<QWidget*>(tip.Picture1), static_cast<QWidget*>(tip.Label1),
+              static_cast<QWidget*>(tip.lblTipText)})
+            QVERIFY(objects.contains(shown));
+        for (int i = 0; i < window->childCount(); ++i)
+            QCOMPARE(window->indexOfChild(window->child(i)), i);
     }
 
     void statisticsWindow() {
@@ -134,6 +227,8 @@ private slots:
             controls << label;
         QCOMPARE(controls.size(), 4 + 17 + 17);
         QCOMPARE(QAccessible::queryAccessibleInterface(w.window())->role(), QAccessible::Window);
+        for (QWidget* line : {w.Line1, w.Line3})
+            QCOMPARE(QAccessible::queryAccessibleInterface(line)->role(), QAccessible::Separator);
         QCOMPARE(accessible(w.window(), QAccessible::Name), QString("Velmora"));
         verifyNamedAndDescribed(controls);
         QCOMPARE(accessible(w.showcommand, QAccessible::Name), QString("Show Statistics"));
@@ -152,7 +247,7 @@ private slots:
     // reader: the field's text and description and the label's name are whole.
     void longTextsReadWhole() {
         const QString name(198, u'q');
-        queries->setUserName(name.toStdString());
+        r->queries.setUserName(name.toStdString());
         VelmoraForm& w = form<VelmoraForm>();
         w.Show();
         w.showcommand->click();

@@ -14,10 +14,12 @@ VELMORA_E2E_TRACE_AFTER=SECONDS prints where the run stands and stops it after t
 """
 import atexit
 import os
+import re
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import faulthandler
 faulthandler.dump_traceback_later(float(os.environ.get("VELMORA_E2E_TRACE_AFTER", "1e9")), exit=True)
@@ -98,11 +100,66 @@ def screenshot(name):
                    timeout=30)
 
 
+DESKTOP_ID = "org.velmora.Velmora"
+# The class half of WM_CLASS is the desktop entry's id, so that a desktop ties the windows to
+# their launcher; the instance half is the program's file name.
+WM_CLASS = 'WM_CLASS(STRING) = "velmora", "%s"' % DESKTOP_ID
+
+
 def x_windows():
     if WAYLAND:
         return []
-    ids = run("xdotool", "search", "--onlyvisible", "--class", "velmora").split()
+    ids = run("xdotool", "search", "--onlyvisible", "--class", "^%s$" % DESKTOP_ID.replace(".", "\\.")).split()
     return [(wid, run("xprop", "-id", wid)) for wid in ids]
+
+
+class XEvents(threading.Thread):
+    """Times the X server's reports of each new top-level window, on a connection of its own:
+    when it is first mapped, when it is unmapped, and each size it is given."""
+
+    def __init__(self, name):
+        super().__init__(daemon=True)
+        self.connection = xdisplay.Display(name)
+        self.connection.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.connection.sync()
+        self.lock = threading.Lock()
+        self.maps = {}     # window id -> times it was mapped
+        self.unmaps = {}   # window id -> times it was unmapped or destroyed
+        self.sizes = {}    # window id -> (time, width, height) of each configure
+
+    def note(self, table, wid, value):
+        with self.lock:
+            table.setdefault(wid, []).append(value)
+
+    def run(self):
+        # A window gone before it was watched is no error of the program's.
+        self.connection.set_error_handler(lambda *_: None)
+        while True:
+            try:
+                event = self.connection.next_event()
+            except Exception:  # the server went away at the end of the run
+                return
+            now = time.monotonic()
+            if event.type == X.CreateNotify:
+                try:
+                    event.window.change_attributes(event_mask=X.StructureNotifyMask)
+                    self.connection.sync()
+                    if event.window.get_attributes().map_state != X.IsUnmapped:
+                        self.note(self.maps, event.window.id, now)
+                except Exception:  # a window already gone
+                    pass
+            # Reported both to the root (its child) and to the window itself: once each.
+            elif event.type == X.MapNotify and event.event.id == event.window.id:
+                self.note(self.maps, event.window.id, now)
+            elif event.type in (X.UnmapNotify, X.DestroyNotify) and \
+                    event.event.id == event.window.id:
+                self.note(self.unmaps, event.window.id, now)
+            elif event.type == X.ConfigureNotify and event.event.id == event.window.id:
+                self.note(self.sizes, event.window.id, (now, event.width, event.height))
+
+    def get(self, table, wid):
+        with self.lock:
+            return list(table.get(wid, []))
 
 
 # The scale factor of the program's run: Qt 6.4 reports extents on the accessibility bus in
@@ -183,6 +240,85 @@ def text_of(accessible):
         return accessible.name
 
 
+def spoken(caption):
+    """A caption as it reads aloud: "&&" shows one "&", a single "&" marks the next key."""
+    return caption.replace("&&", "\0").replace("&", "").replace("\0", "&")
+
+
+def pump_events(seconds):
+    """Lets the accessibility events that arrived reach their listeners."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
+# What the window manager shows and does (x11 only).
+def x_window(wid):
+    return connection.create_resource_object("window", int(wid))
+
+
+def client_rect(wid):
+    window = x_window(wid)
+    geometry = window.get_geometry()
+    origin = window.translate_coords(connection.screen().root, 0, 0)
+    return (-origin.x, -origin.y, geometry.width, geometry.height)
+
+
+def frame_rect(wid):
+    x, y, width, height = client_rect(wid)
+    extents = x_window(wid).get_full_property(connection.intern_atom("_NET_FRAME_EXTENTS"),
+                                              Xatom.CARDINAL)
+    left, right, top, bottom = extents.value if extents else (0, 0, 0, 0)
+    return (x - left, y - top, width + left + right, height + top + bottom)
+
+
+def window_states(wid):
+    value = x_window(wid).get_full_property(connection.intern_atom("_NET_WM_STATE"), Xatom.ATOM)
+    return [connection.get_atom_name(a) for a in value.value] if value else []
+
+
+def shown_normally(wid):
+    """Mapped, in the normal state (neither iconic nor maximised nor hidden)."""
+    window = x_window(wid)
+    wm_state = window.get_full_property(connection.intern_atom("WM_STATE"),
+                                        connection.intern_atom("WM_STATE"))
+    return (window.get_attributes().map_state == X.IsViewable and wm_state is not None and
+            wm_state.value[0] == 1 and not window_states(wid))
+
+
+def title_buttons(wid):
+    """The window manager's buttons on the window's title bar, left to right (openbox:
+    minimise, maximise, close)."""
+    root = connection.screen().root
+    frame = x_window(wid)
+    while frame.query_tree().parent.id != root.id:
+        frame = frame.query_tree().parent
+    fx, fy, fw, _ = frame_rect(wid)
+    client_top = client_rect(wid)[1]
+    found = []
+
+    def walk(window):
+        for child in window.query_tree().children:
+            geometry = child.get_geometry()
+            origin = child.translate_coords(root, 0, 0)
+            x, y = -origin.x, -origin.y
+            if (child.get_attributes().map_state == X.IsViewable and
+                    geometry.width == geometry.height and geometry.width < 30 and
+                    y >= fy and y + geometry.height <= client_top and x > fx + fw // 2):
+                found.append((x + geometry.width // 2, y + geometry.height // 2))
+            walk(child)
+    walk(frame)
+    return sorted(found)
+
+
+def x_click(x, y, count=1):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click",
+                    "--repeat", str(count), "--delay", "80", "1"], check=True, timeout=30)
+
+
 ELLIPSIS = "\u2026"
 DESCRIBED = "Read-only. Filled when the button below is pressed."
 FIELDS = ["User Name :", "Total Physical Memory (Bytes)", "Total Available Memory (Bytes)",
@@ -248,6 +384,19 @@ def dismiss_first_press_boxes(stats):
         texts = [text_of(l) for l in descendants(box) if l.getRoleName() == "label"]
         if not any(t.startswith(expected) for t in texts):
             fail("message box %d shows %r" % (index + 1, texts))
+        # Announced with its text: an alert that carries it.
+        if box.getRoleName() != "alert" or not box.description.startswith(expected):
+            fail("message box %d is a %s described %r" % (index + 1, box.getRoleName(),
+                                                           box.description))
+        if not WAYLAND:
+            # Transient for the window that raised it, the statistics window.
+            stats_wid = next(int(w) for w, p in x_windows()
+                             if "_NET_WM_STATE_MAXIMIZED_HORZ" in p)
+            box_props = wait_for("the box's X window", lambda: next(
+                (p for _, p in x_windows() if "WM_TRANSIENT_FOR" in p), None), 5)
+            if "WM_TRANSIENT_FOR(WINDOW): window id # %s" % hex(stats_wid) not in box_props:
+                fail("message box %d is not transient for the statistics window: %s" %
+                     (index + 1, box_props))
         yield index
         click(find(box, "push button", "OK"))
         wait_for("the box to close", lambda: box not in top_windows(), 5)
@@ -301,10 +450,15 @@ else:
         "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 10)
     os.environ.pop("WAYLAND_DISPLAY", None)
     os.environ.pop("QT_QPA_PLATFORM", None)
+    from Xlib import X, Xatom, display as xdisplay  # noqa: E402
+    connection = xdisplay.Display(display)
+    x_events = XEvents(display)
+    x_events.start()
 children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                  stderr=subprocess.DEVNULL))
 time.sleep(0.5)
 import pyatspi  # noqa: E402  (needs the accessibility bus started above)
+from gi.repository import GLib  # noqa: E402
 
 notes_file = os.path.join(os.path.dirname(os.path.realpath(PROGRAM)), "TIPOFDAY.TXT")
 with open(notes_file, "rb") as handle:
@@ -314,7 +468,10 @@ if notes and notes[-1] == "":
 
 env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
 errors = open(os.path.join(home, "stderr"), "w+")
-program = subprocess.Popen([PROGRAM], env=env, stderr=errors)
+# Under Wayland the client's own account of its requests, in its errors: the app id and the
+# parents it gives.
+program = subprocess.Popen([PROGRAM], env=dict(env, WAYLAND_DEBUG="client") if WAYLAND else env,
+                           stderr=errors)
 children.append(program)
 
 # The splash: no title bar, kept out of the task bar, the licensee line.
@@ -330,6 +487,9 @@ if not WAYLAND:
     # The window manager gives it no frame, so no title bar.
     if "_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0" not in splash_props:
         fail("the splash has a frame: " + splash_props)
+    if WM_CLASS not in splash_props:
+        fail("the splash's window class is not the desktop entry's: " + splash_props)
+    splash_wid = int(next(w for w, p in x_windows() if "_NET_WM_WINDOW_TYPE_SPLASH" in p))
 screenshot("1-splash")
 print("splash shown")
 
@@ -341,7 +501,7 @@ if window_named("frame", "") is not None and any(
 tip_label = wait_for("the note", lambda: next(
     (l for l in descendants(dialog) if l.getRoleName() == "label" and l.name not in
      ("Please note...",)), None), 5)
-if notes and text_of(tip_label) != notes[0].replace("&&", "\0").replace("&", "").replace("\0", "&"):
+if notes and text_of(tip_label) != spoken(notes[0]):
     fail("first note reads %r, the file says %r" % (text_of(tip_label), notes[0]))
 finish = find(dialog, "push button", "Finish")
 next_tip = find(dialog, "push button", "Next Tip")
@@ -351,13 +511,100 @@ if enabled(finish):
     fail("Finish is usable before the notes went round")
 screenshot("2-read-me")
 
-for _ in range(max(len(notes), 1)):
+if not WAYLAND:
+    # The splash was up 9000 ms, counted by the X server's reports of its map and unmap.
+    maps, unmaps = x_events.get(x_events.maps, splash_wid), x_events.get(x_events.unmaps, splash_wid)
+    if not maps or not unmaps:
+        fail("the splash's map and unmap were not seen: %r, %r" % (maps, unmaps))
+    shown_ms = (unmaps[0] - maps[0]) * 1000
+    print("splash mapped for %.1f ms (9000 +- 50 wanted)" % shown_ms, flush=True)
+    if abs(shown_ms - 9000) > 50:
+        fail("the splash was mapped for %.1f ms" % shown_ms)
+
+    # The dialog is centred by its frame, the whole window.
+    dialog_wid = wait_for("the dialog's X window", lambda: next(
+        (int(w) for w, p in x_windows() if 'WM_NAME(UTF8_STRING) = "Read Me"' in p), None), 5)
+    if WM_CLASS not in run("xprop", "-id", str(dialog_wid), "WM_CLASS"):
+        fail("the dialog's window class is not the desktop entry's")
+    placed = wait_for("the dialog framed and centred", lambda: (
+        frame_rect(dialog_wid)[3] > client_rect(dialog_wid)[3] and client_rect(dialog_wid)), 5)
+    fx, fy, fw, fh = frame_rect(dialog_wid)
+    screen = connection.screen()
+    off = (fx + fw / 2 - screen.width_in_pixels / 2, fy + fh / 2 - screen.height_in_pixels / 2)
+    if abs(off[0]) > 1 or abs(off[1]) > 1:
+        fail("the dialog's frame is %r off the screen's centre" % (off,))
+
+    # A window manager maximises it (a double-click on its title, its maximise button) and
+    # minimises it: each time it comes back, at its place, wholly on the screen.
+    def back_in_place():
+        return shown_normally(dialog_wid) and client_rect(dialog_wid) == placed
+
+    def on_screen():
+        x, y, width, height = frame_rect(dialog_wid)
+        return x >= 0 and y >= 0 and x + width <= screen.width_in_pixels and \
+            y + height <= screen.height_in_pixels
+
+    for action in ("double-click on the title", "maximise button", "minimise button"):
+        since = time.monotonic()
+        buttons = title_buttons(dialog_wid)
+        if len(buttons) != 3:
+            fail("the title bar's buttons are not minimise, maximise, close: %r" % buttons)
+        if action == "double-click on the title":
+            x_click(fx + fw // 3, fy + (placed[1] - fy) // 2, count=2)
+        else:
+            x_click(*buttons[0 if action == "minimise button" else 1])
+        wait_for("the dialog back at its place after the " + action, lambda: (
+            back_in_place() and time.monotonic() > since + 0.5), 5)
+        if not on_screen():
+            fail("after the %s the dialog is not wholly on the screen: %r" %
+                 (action, frame_rect(dialog_wid)))
+        # The window manager did act: it gave the dialog the whole screen, or took it away.
+        if action == "minimise button":
+            acted = any(t > since for t in x_events.get(x_events.unmaps, dialog_wid))
+        else:
+            acted = any(t > since and w >= screen.width_in_pixels
+                        for t, w, h in x_events.get(x_events.sizes, dialog_wid))
+        if not acted:
+            fail("the window manager did nothing on the " + action)
+        print("dialog back at its place after the " + action, flush=True)
+    screenshot("2b-read-me-after-window-manager")
+
+# Each press of Next Tip tells a screen reader the new note, as the text a reader speaks.
+said = []
+
+
+def on_text_inserted(event):
+    try:
+        said.append((event.source.getRoleName(), event.any_data))
+    except Exception:  # a source that went away
+        pass
+
+
+pyatspi.Registry.registerEventListener(on_text_inserted, "object:text-changed:insert")
+pump_events(0.5)
+presses = max(len(notes), 1)
+for press in range(1, presses + 1):
     click(next_tip)
-    time.sleep(0.2)
+    pump_events(0.3)
+    if notes:
+        expected = spoken(notes[press % len(notes)])
+        wait_for("the reader to be told note %d" % (press % len(notes) + 1),
+                 lambda: pump_events(0.05) or ("label", expected) in said, 5)
+        said.clear()
+pyatspi.Registry.deregisterEventListener(on_text_inserted, "object:text-changed:insert")
+print("each Next Tip told the reader its note's text")
+if find(dialog, "check box") is not None:
+    fail("the hidden check box is in the dialog's accessible tree")
 wait_for("Finish to become usable", lambda: enabled(finish), 5)
-print("Finish usable after %d presses of Next Tip" % max(len(notes), 1))
-click(finish)
-print("Finish clicked", flush=True)
+print("Finish usable after %d presses of Next Tip" % presses)
+if WAYLAND:
+    click(finish)
+    print("Finish clicked", flush=True)
+else:
+    # Closed by its close box, which stayed within reach.
+    x_click(*title_buttons(dialog_wid)[2])
+    print("dialog closed by its close box", flush=True)
+
 
 # The maximized statistics window.
 stats = wait_for("the statistics window", lambda: window_named("frame", "Velmora"), 10)
@@ -368,6 +615,9 @@ if not WAYLAND:
     if "_NET_WM_STATE_MAXIMIZED_VERT" not in stats_props:
         fail("the statistics window is not maximized")
 print("statistics window open" + ("" if WAYLAND else ", maximized"), flush=True)
+separators = [a for a in descendants(stats) if a.getRoleName() == "separator"]
+if len(separators) != 2:
+    fail("the statistics window has %d separators" % len(separators))
 screenshot("3-statistics")
 button = wait_for("the command button", lambda: find(stats, "push button", "Show Statistics"), 5)
 click(button)
@@ -397,9 +647,22 @@ if WAYLAND:
     except subprocess.TimeoutExpired:
         fail("the program did not end when the compositor went away")
     errors.seek(0)
-    said = errors.read().strip().splitlines()
+    written = errors.read()
+    # The client's requests (WAYLAND_DEBUG) apart, what the program said.
+    debug = re.compile(r"^\[\s*\d+\.\d+\]")
+    said = [line for line in written.strip().splitlines() if not debug.match(line)]
     if status != 1 or not said or said[-1] != "velmora: the graphical session ended":
         fail("without its compositor the program ended with status %d, saying %r" % (status, said))
+    # The app id is the desktop entry's on every window; the two message boxes name their
+    # parent.
+    app_ids = re.findall(r"xdg_toplevel@\d+\.set_app_id\(\"([^\"]*)\"\)", written)
+    if not app_ids or set(app_ids) != {DESKTOP_ID}:
+        fail("the app ids asked for are %r" % app_ids)
+    parents = re.findall(r"xdg_toplevel@\d+\.set_parent\((xdg_toplevel@\d+|nil)\)", written)
+    if len([p for p in parents if p != "nil"]) < 2:
+        fail("the message boxes name no parent: %r" % parents)
+    print("wayland: app id %s on %d windows; the boxes have their parent" % (DESKTOP_ID,
+                                                                             len(app_ids)))
     print("wayland: splash, dialog and statistics window opened, the press filled the fields; "
           "the compositor killed: exit status 1 and its message")
     shutdown()

@@ -1,5 +1,6 @@
 #include "CaptionLabel.h"
 #include "MessageRecorder.h"
+#include "NotesDialogRun.h"
 #include "NotesFile.h"
 #include "NotesFixture.h"
 #include "ScriptedSystemQueries.h"
@@ -143,41 +144,31 @@ Q_DECLARE_METATYPE(Store)
 class NotesDialogFaults : public QObject {
     Q_OBJECT
 private:
-    test::RunFixture* run = nullptr;
-    ScopedScriptedQueries* queries = nullptr;
-    QTemporaryDir* home = nullptr;
-    QTemporaryDir* program = nullptr;
+    std::unique_ptr<test::NotesDialogRun> r;
 
-    QString notesPath() const { return program->filePath("TIPOFDAY.TXT"); }
-    QString storeFolder() const { return home->filePath("Velmora"); }
-    QString storeFile() const { return home->filePath("Velmora/Velmora.conf"); }
+    QString notesPath() const { return r->notesPath(); }
+    QString storeFolder() const { return r->storeFolder(); }
+    QString storeFile() const { return r->storeFile(); }
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() {
-        run = new test::RunFixture;
-        queries = new ScopedScriptedQueries;
-        home = new QTemporaryDir;
-        program = new QTemporaryDir;
-        QVERIFY(home->isValid() && program->isValid());
+        r = std::make_unique<test::NotesDialogRun>();
+        QVERIFY(r->isValid());
         // Reachable by the unprivileged user too.
-        QFile::setPermissions(home->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::ReadOther | QFile::ExeOther);
-        QFile::setPermissions(program->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner | QFile::ReadOther |
-                                                   QFile::ExeOther);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
-        RunTime::setProgramFolder(program->path());
+        QFile::setPermissions(r->home.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther);
+        QFile::setPermissions(r->program.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadOther |
+                                                     QFile::ExeOther);
     }
     void cleanup() {
         beforeOpen = nullptr;
         NotesFile::setAllocationProbe(nullptr);
         QFile::setPermissions(storeFolder(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        delete run;
-        delete queries;
-        delete program;
-        delete home;
+        r.reset();
     }
 
     // The notes file fails after the program looked for it, or cannot be looked up at all:
@@ -200,8 +191,8 @@ private slots:
         switch (fault) {
         case Notes::SymlinkLoop:
             QVERIFY(QFile::remove(notesPath()));
-            QVERIFY(QFile::link(program->filePath("loop"), notesPath()));
-            QVERIFY(QFile::link(notesPath(), program->filePath("loop")));
+            QVERIFY(QFile::link(r->program.filePath("loop"), notesPath()));
+            QVERIFY(QFile::link(notesPath(), r->program.filePath("loop")));
             break;
         case Notes::Unreadable:
             QVERIFY(QFile::setPermissions(notesPath(), QFile::WriteOwner));
@@ -251,8 +242,8 @@ private slots:
         tip.cmdOK->click();
         QVERIFY(!tip.isLoaded());
         QVERIFY(form<VelmoraForm>().isLoaded());
-        QCOMPARE(run->quitCalls, 0);
-        QVERIFY(run->messages.boxes.isEmpty());
+        QCOMPARE(r->run.quitCalls, 0);
+        QVERIFY(r->run.messages.boxes.isEmpty());
     }
 
     // A settings store that cannot be read or written: the dialog opens as with nothing stored,
@@ -318,8 +309,8 @@ private slots:
             tip.window()->close();
             QVERIFY(form<VelmoraForm>().isLoaded());
         }
-        QCOMPARE(run->quitCalls, 0);
-        QVERIFY(run->messages.boxes.isEmpty());
+        QCOMPARE(r->run.quitCalls, 0);
+        QVERIFY(r->run.messages.boxes.isEmpty());
         if (fault == Store::Folder) {
             QVERIFY(QFileInfo(storeFile()).isDir());
         } else if (fault == Store::Fifo) {

@@ -1,5 +1,6 @@
 #include "LinuxSystemQueries.h"
 #include "StatisticsFixture.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,10 +53,7 @@ QByteArray huge(const Injection& fault) {
 }
 
 QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/linux/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return test::fixtureBytes("linux", name);
 }
 
 const QString Group = QStringLiteral("/sys/fs/cgroup/velmora.service/");

@@ -3,13 +3,16 @@
 // in inches, so their device-pixel size follows twips x 96 x scale / 1440; the screen
 // resolution counts the screen's native pixels; and a screen with less room than the
 // statistics window's design scrolls it, so that every control stays reachable.
+#include "CaptionLabel.h"
 #include "FittingTextBox.h"
 #include "MessageRecorder.h"
+#include "Pictures.h"
 #include "ScriptedSystemQueries.h"
 #include "Twips.h"
 #include "VelmoraForm.h"
 #include "VelmoraModule.h"
 #include "frmSplash.h"
+#include "frmTip.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +84,36 @@ private slots:
         compareDevicePixels(splash.lblLicenseTo->x(), 120, "licensee left");
         compareDevicePixels(splash.lblLicenseTo->width(), 6855, "licensee width");
         compareDevicePixels(splash.lblWarning->y(), 3660, "warning top");
+    }
+
+    // The logo fills its box and the dialog's picture keeps its 32 x 32, each drawn at the
+    // device pixels it covers: the same pixels as the drawing made at that size, no upscale.
+    void picturesAreDrawnAtDevicePixels() {
+        test::RunFixture run;
+        ScopedScriptedQueries queries;
+        RunTime::start(&VelmoraModule::Main);
+        frmSplash& splash = form<frmSplash>();
+        const qreal ratio = splash.window()->devicePixelRatioF();
+        const QPixmap logo = splash.imgLogo->pixmap();
+        QCOMPARE(logo.devicePixelRatio(), ratio);
+        QCOMPARE(logo.size(), splash.imgLogo->size() * ratio);
+        QImage logoPixels = logo.toImage().convertToFormat(QImage::Format_ARGB32);
+        logoPixels.setDevicePixelRatio(1);
+        QCOMPARE(logoPixels, pictureImage(splash.imgLogo->size() * ratio));
+
+        splash.Timer1_Timer();
+        frmTip& tip = form<frmTip>();
+        QVERIFY(tip.isLoaded());
+        QWidget* client = tip.lblTipText->parentWidget();
+        const QImage shown = client->grab(QRect(0, 0, 32, 32)).toImage();
+        QCOMPARE(shown.size(), QSize(32, 32) * ratio);
+        // The labels start right of and below the picture, so it shows its own pixels.
+        QVERIFY(tip.Label1->x() >= 32 && tip.lblTipText->y() >= 32);
+        const QImage drawn = pictureImage(QSize(32, 32) * ratio);
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) == 255)
+                    QCOMPARE(shown.pixel(x, y), drawn.pixel(x, y));
     }
 
     void statisticsWindowFollowsTwipsAndCountsNativePixels() {

@@ -17,7 +17,13 @@ lib/velmora/velmora
 share/applications/org.velmora.Velmora.desktop
 share/doc/velmora/changelog.gz
 share/doc/velmora/copyright
+share/icons/hicolor/128x128/apps/org.velmora.Velmora.png
+share/icons/hicolor/16x16/apps/org.velmora.Velmora.png
+share/icons/hicolor/24x24/apps/org.velmora.Velmora.png
+share/icons/hicolor/256x256/apps/org.velmora.Velmora.png
 share/icons/hicolor/32x32/apps/org.velmora.Velmora.png
+share/icons/hicolor/48x48/apps/org.velmora.Velmora.png
+share/icons/hicolor/64x64/apps/org.velmora.Velmora.png
 share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg
 share/man/man1/velmora.1.gz
 share/metainfo/org.velmora.Velmora.metainfo.xml"
@@ -77,8 +83,27 @@ fi
 
 desktop-file-validate "$prefix/share/applications/org.velmora.Velmora.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" >/dev/null
-file "$prefix/share/icons/hicolor/32x32/apps/org.velmora.Velmora.png" | grep -q '32 x 32' ||
-    fail "the PNG icon is not 32 x 32"
+desktop_entry=$prefix/share/applications/org.velmora.Velmora.desktop
+grep -qx 'StartupWMClass=org.velmora.Velmora' "$desktop_entry" ||
+    fail "the desktop entry does not name the window class"
+
+# The icon theme has the icon at every size, each drawn for its size: the 16 px one is not
+# the 32 px one scaled down.
+icons=$prefix/share/icons/hicolor
+for size in 16 24 32 48 64 128 256; do
+    file "$icons/${size}x${size}/apps/org.velmora.Velmora.png" | grep -q "$size x $size," ||
+        fail "the ${size} px icon is not $size x $size"
+done
+convert "$icons/32x32/apps/org.velmora.Velmora.png" -resize 16x16 "$scratch/scaled-16.png"
+differing=$(compare -metric AE "$icons/16x16/apps/org.velmora.Velmora.png" \
+    "$scratch/scaled-16.png" null: 2>&1 || true)
+[ "${differing%% *}" -gt 0 ] 2>/dev/null ||
+    fail "the 16 px icon is the 32 px one scaled: $differing pixels differ"
+# The scalable icon draws the same boxes, and is a well-formed document.
+svg=$icons/scalable/apps/org.velmora.Velmora.svg
+python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$svg" ||
+    fail "the SVG icon is not well-formed"
+[ "$(grep -c '<rect ' "$svg")" -ge 10 ] || fail "the SVG icon lacks the drawing's boxes"
 man_warnings=$(man --warnings -l "$prefix/share/man/man1/velmora.1.gz" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "the manual page has faults: $man_warnings"
 

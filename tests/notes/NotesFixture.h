@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestData.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -10,10 +12,7 @@ namespace velmora::test {
 
 // The bytes of a notes or settings fixture in tests/data/notes; a missing one ends the test.
 inline QByteArray readFixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/notes/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return fixtureBytes("notes", name);
 }
 
 // Writes `bytes` to `path`, making its folders; false when any of it fails.

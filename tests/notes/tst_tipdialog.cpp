@@ -1,5 +1,6 @@
 #include "CaptionLabel.h"
 #include "MessageRecorder.h"
+#include "NotesDialogRun.h"
 #include "NotesFixture.h"
 #include "ScriptedSystemQueries.h"
 #include "TipSettings.h"
@@ -96,13 +97,10 @@ Q_DECLARE_METATYPE(Notes)
 class TipDialogTest : public QObject {
     Q_OBJECT
 private:
-    test::RunFixture* run = nullptr;
-    ScopedScriptedQueries* queries = nullptr;
-    QTemporaryDir* home = nullptr;
-    QTemporaryDir* program = nullptr;
+    std::unique_ptr<test::NotesDialogRun> r;
 
-    QString notesPath() const { return program->filePath("TIPOFDAY.TXT"); }
-    QString storeFile() const { return home->filePath("Velmora/Velmora.conf"); }
+    QString notesPath() const { return r->notesPath(); }
+    QString storeFile() const { return r->storeFile(); }
 
     void placeNotes(Notes kind, const QString& fixture) {
         switch (kind) {
@@ -148,21 +146,11 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        run = new test::RunFixture;
-        queries = new ScopedScriptedQueries;
-        queries->setUserName("alice");
-        home = new QTemporaryDir;
-        program = new QTemporaryDir;
-        QVERIFY(home->isValid() && program->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
-        RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()));
+        r = std::make_unique<test::NotesDialogRun>();
+        QVERIFY(r->isValid());
+        r->queries.setUserName("alice");
     }
-    void cleanup() {
-        delete run;
-        delete queries;
-        delete program;
-        delete home;
-    }
+    void cleanup() { r.reset(); }
 
     // LoadTips inside the load step, for each kind of notes file.
     void loadStep_data() {
@@ -222,7 +210,7 @@ private slots:
 
     void folderEndingInSeparatorGetsAnother() {
         placeNotes(Notes::Fixture, "three.txt");
-        RunTime::setProgramFolder(QDir::toNativeSeparators(program->path()) + QDir::separator());
+        RunTime::setProgramFolder(QDir::toNativeSeparators(r->program.path()) + QDir::separator());
         frmTip& tip = open(QString());
         QCOMPARE(tip.TipList.count(), 3);
     }
@@ -243,7 +231,7 @@ private slots:
         QFETCH(Notes, kind);
         frmTip& tip = open("three.txt");
         tip.cmdNextTip->click();
-        const QString path = name.isEmpty() ? QString() : program->filePath(name);
+        const QString path = name.isEmpty() ? QString() : r->program.filePath(name);
         if (kind == Notes::Fixture)
             QVERIFY(test::put(path, test::readFixture("single.txt")));
         else if (kind == Notes::Folder)
@@ -270,7 +258,7 @@ private slots:
 
     void secondLoadAppendsAndAdvances() {
         frmTip& tip = open("crlf.txt");
-        QCOMPARE(tip.LoadTips(program->filePath("TIPOFDAY.TXT")), std::int16_t(-1));
+        QCOMPARE(tip.LoadTips(r->program.filePath("TIPOFDAY.TXT")), std::int16_t(-1));
         QCOMPARE(tip.TipList.toStringList(),
                  (QStringList{"First note", "Second note", "First note", "Second note"}));
         QCOMPARE(tip.TipIndex, 2);
@@ -392,7 +380,7 @@ private slots:
         QVERIFY(!window || !window->isVisible());
         test::processQueued();
         QVERIFY(window.isNull());
-        QCOMPARE(run->quitCalls, 0);
+        QCOMPARE(r->run.quitCalls, 0);
     }
 
     void enterPressesFocusedButton() {
@@ -460,7 +448,7 @@ private slots:
         }
         test::processQueued();
         QCOMPARE(watcher.shows, displayed ? 1 : 0);
-        QCOMPARE(run->quitCalls, 0);
+        QCOMPARE(r->run.quitCalls, 0);
         // The dialog stored nothing.
         if (line.isEmpty()) {
             QVERIFY(!QFileInfo::exists(storeFile()));
@@ -528,10 +516,11 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window->minimumSize() != window->maximumSize()); // resizable
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        // Centred as the client area is; the frame shifts it by its width at most.
-        const QPoint off = window->geometry().center() - screen.center();
-        const QSize frame = window->frameGeometry().size() - window->size();
-        QVERIFY2(qAbs(off.x()) <= frame.width() + 1 && qAbs(off.y()) <= frame.height() + 1,
+        // Centred by its frame, the whole window, once the frame is known.
+        test::processQueued();
+        QVERIFY(window->frameGeometry().size() != window->size());
+        const QPoint off = window->frameGeometry().center() - screen.center();
+        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
                  qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
 
         QVERIFY(!tip.chkLoadTipsAtStartup->isVisible());
@@ -582,6 +571,7 @@ private slots:
     void cannotBeMovedButResized() {
         frmTip& tip = open("three.txt");
         QWidget* window = tip.window();
+        test::processQueued();
         const QPoint placed = window->pos();
         window->move(placed + QPoint(40, 30));
         test::processQueued();
@@ -598,6 +588,89 @@ private slots:
         window->move(resized + QPoint(5, 5));
         test::processQueued();
         QCOMPARE(window->pos(), resized);
+    }
+
+    // What a window manager may do to the dialog anyway, from its title bar, its buttons or a
+    // shortcut: the dialog comes back to its normal state and size at its place, wholly on the
+    // screen, and still closes by its close box.
+    void windowManagerChangesAreUndone_data() {
+        QTest::addColumn<int>("states");
+        QTest::addColumn<QRect>("geometry"); // a frame the manager sets with no state change
+        QTest::addColumn<QRect>("resizedFirst");
+        const QRect none;
+        QTest::newRow("maximised") << int(Qt::WindowMaximized) << none << none;
+        QTest::newRow("minimised") << int(Qt::WindowMinimized) << none << none;
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen) << none << none;
+        QTest::newRow("maximised and minimised")
+            << int(Qt::WindowMaximized | Qt::WindowMinimized) << none << none;
+        QTest::newRow("the whole screen before the state is told")
+            << int(Qt::WindowNoState) << QRect(QPoint(0, 0), QSize(-1, -1)) << none;
+        QTest::newRow("maximised after a resize past the screen's edge")
+            << int(Qt::WindowMaximized) << none << QRect(-150, 20, 500, 300);
+    }
+
+    void windowManagerChangesAreUndone() {
+        QFETCH(int, states);
+        QFETCH(QRect, geometry);
+        QFETCH(QRect, resizedFirst);
+        frmTip& tip = open("three.txt");
+        QWidget* window = tip.window();
+        test::processQueued();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        if (resizedFirst.isValid()) {
+            window->setGeometry(resizedFirst);
+            test::processQueued();
+            // A resize by the user stands, even one that leaves the window partly off-screen.
+            QCOMPARE(window->size(), resizedFirst.size());
+            QVERIFY(window->frameGeometry().left() < area.left());
+        }
+        const QRect placed = window->frameGeometry();
+        const QSize size = window->size();
+
+        if (geometry.isNull())
+            window->setWindowState(Qt::WindowStates(states));
+        else
+            window->setGeometry(area); // the manager's maximise, its state still to come
+        for (int i = 0; i < 3; ++i)
+            test::processQueued();
+
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowState(), Qt::WindowNoState);
+        QCOMPARE(window->size(), size);
+        QVERIFY2(area.contains(window->frameGeometry()),
+                 qPrintable(QString("%1,%2").arg(window->x()).arg(window->y())));
+        if (area.contains(placed)) {
+            QCOMPARE(window->frameGeometry(), placed);
+        } else {
+            // A place that no longer fits on the screen is centred again.
+            const QPoint off = window->frameGeometry().center() - area.center();
+            QVERIFY(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1);
+        }
+        window->close(); // the close box
+        QVERIFY(!tip.isLoaded());
+        QVERIFY(form<VelmoraForm>().isLoaded());
+    }
+
+    // A window manager that puts the dialog back at its own place after a return has the
+    // last word: the dialog does not fight it.
+    void windowManagerThatInsistsIsFollowed() {
+        frmTip& tip = open("three.txt");
+        QWidget* window = tip.window();
+        test::processQueued();
+        const QPoint placed = window->pos();
+        const QPoint chosen = placed + QPoint(25, -10);
+        window->move(chosen);
+        test::processQueued();
+        QCOMPARE(window->pos(), placed);
+        window->move(chosen);
+        test::processQueued();
+        QCOMPARE(window->pos(), chosen);
+        // And there it stays through a maximise.
+        window->setWindowState(Qt::WindowMaximized);
+        test::processQueued();
+        test::processQueued();
+        QCOMPARE(window->windowState(), Qt::WindowNoState);
+        QCOMPARE(window->pos(), chosen);
     }
 
     // Ampersands in a caption mark access keys.
@@ -634,9 +707,9 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, shown);
         QFETCH(QList<int>, underlined);
-        const Rendering r = render(CaptionLabel::richText(caption));
-        QCOMPARE(r.shown, shown);
-        QCOMPARE(r.underlined, underlined);
+        const Rendering rendered = render(CaptionLabel::richText(caption));
+        QCOMPARE(rendered.shown, shown);
+        QCOMPARE(rendered.underlined, underlined);
     }
 
     // A note far longer than its box: the list keeps it whole, the label and its accessible
@@ -688,9 +761,9 @@ private slots:
         frmTip& tip = open("ampersands.txt");
         QCOMPARE(tip.lblTipText->caption(), QString("&File and &&more"));
         QCOMPARE(tip.lblTipText->textFormat(), Qt::RichText);
-        const Rendering r = render(tip.lblTipText->text());
-        QCOMPARE(r.shown, QString("File and &more"));
-        QCOMPARE(r.underlined, QList<int>{0});
+        const Rendering rendered = render(tip.lblTipText->text());
+        QCOMPARE(rendered.shown, QString("File and &more"));
+        QCOMPARE(rendered.underlined, QList<int>{0});
     }
 };
 

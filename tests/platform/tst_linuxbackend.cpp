@@ -1,5 +1,6 @@
 #include "LinuxCodePage.h"
 #include "LinuxSystemQueries.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,10 +83,7 @@ public:
 };
 
 std::string fixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/linux/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll().toStdString();
+    return velmora::test::fixtureBytes("linux", name).toStdString();
 }
 
 QString command(const QString& program, const QStringList& args) {
@@ -937,7 +935,7 @@ private slots:
             sources.files["/proc/bus/input/devices"] = fixture(devices);
         LinuxSystemQueries queries(sources);
         QTEST(queries.GetKeyboardType(2), "expected");
-        QCOMPARE(queries.GetKeyboardType(0), 4);
+        QCOMPARE(queries.GetKeyboardType(0), 0);
     }
 
     void keyboardWithTenFunctionKeys() {

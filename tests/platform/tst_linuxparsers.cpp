@@ -1,4 +1,5 @@
 #include "LinuxParsers.h"
+#include "TestData.h"
 
 #include <QFile>
 #include <QTest>
@@ -9,10 +10,7 @@ using namespace velmora::linux_backend;
 namespace {
 
 std::string fixture(const QString& name) {
-    QFile file(QStringLiteral(VELMORA_TEST_DATA "/linux/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll().toStdString();
+    return velmora::test::fixtureBytes("linux", name).toStdString();
 }
 
 constexpr std::uint64_t KiB = 1024;

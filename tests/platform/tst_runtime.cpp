@@ -4,11 +4,15 @@
 #include "MessageRecorder.h"
 #include "RunTime.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 
 using namespace velmora;
@@ -41,9 +45,15 @@ public:
     inline static int terminates = 0;
     inline static int everShown = 0;
     inline static int firstPaints = 0;
+    std::function<void(ScriptedForm&)> onEvent;
     CountingWindow* counting = nullptr;
 
     ~ScriptedForm() override = default;
+    // An event handler of the form's own, run through RunTime::handler.
+    void Event() {
+        if (onEvent)
+            onEvent(*this);
+    }
 
 protected:
     QWidget* createWindow() override {
@@ -330,6 +340,67 @@ private slots:
         processQueued();
         QCOMPARE(run.quitCalls, 0);
         QVERIFY(form<FormA>().isLoaded());
+    }
+
+    // The real message box: transient for the window whose handler raised it, else for the
+    // active window, and read by a screen reader as an alert carrying its text.
+    void messageBoxBelongsToTheWindowThatRaisedIt_data() {
+        QTest::addColumn<QString>("raisedBy");
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("a handler of a window that is not the active one") << "A"
+                                                                          << "A";
+        QTest::newRow("a handler whose window has gone") << "A unloaded"
+                                                         << "B";
+        QTest::newRow("no handler") << ""
+                                    << "B";
+    }
+
+    void messageBoxBelongsToTheWindowThatRaisedIt() {
+        QFETCH(QString, raisedBy);
+        QFETCH(QString, owner);
+        test::RunFixture run;
+        RunTime::setMessageBoxes(nullptr);
+        form<FormA>().Show();
+        form<FormB>().Show();
+        QWidget* windowB = form<FormB>().window();
+        windowB->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(windowB));
+        QWidget* expected = owner == "A" ? form<FormA>().window() : windowB;
+
+        struct Seen {
+            QWidget* parent = nullptr;
+            QWindow* transientParent = nullptr;
+            QAccessible::Role role = QAccessible::NoRole;
+            QString description;
+            QString text;
+        } seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen.parent = box->parentWidget();
+            seen.transientParent = box->windowHandle()->transientParent();
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+            seen.role = iface->role();
+            seen.description = iface->text(QAccessible::Description);
+            seen.text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        const QString text = QStringLiteral("The name of this computer is --> host");
+        form<FormA>().onEvent = [&](FormA& a) {
+            if (raisedBy == "A unloaded")
+                a.Unload();
+            RunTime::MsgBox(text, vbInformation);
+        };
+        if (raisedBy.isEmpty())
+            RunTime::guard([&] { RunTime::MsgBox(text, vbInformation); });
+        else
+            RunTime::handler(&form<FormA>(), &FormA::Event)();
+
+        QCOMPARE(seen.text, text);
+        QCOMPARE(seen.parent, expected);
+        QCOMPARE(seen.transientParent, expected->windowHandle());
+        QCOMPARE(seen.role, QAccessible::AlertMessage);
+        QCOMPARE(seen.description, text);
     }
 };
 

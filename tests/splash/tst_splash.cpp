@@ -73,6 +73,8 @@ private slots:
         frmSplash& splash = startSplash();
         QVERIFY(splash.Timer1->isActive());
         QCOMPARE(splash.Timer1->interval(), 9000);
+        // A coarse timer may fire 5 % early; the splash's must not.
+        QCOMPARE(splash.Timer1->timerType(), Qt::PreciseTimer);
         QVERIFY(!splash.Timer1->isSingleShot());
         QPointer<QTimer> timer = splash.Timer1;
 
@@ -129,6 +131,40 @@ private slots:
                      qPrintable(window->metaObject()->className()));
         QVERIFY(splash.Timer1->isActive());
         QVERIFY(splash.isLoaded());
+    }
+
+    // No title bar and no state but the normal one: whatever a window manager does to the
+    // splash, it comes back centred, at its size.
+    void windowManagerChangesAreUndone_data() {
+        QTest::addColumn<int>("states");
+        QTest::addColumn<QPoint>("movedBy");
+        QTest::newRow("maximised") << int(Qt::WindowMaximized) << QPoint();
+        QTest::newRow("minimised") << int(Qt::WindowMinimized) << QPoint();
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen) << QPoint();
+        QTest::newRow("moved") << int(Qt::WindowNoState) << QPoint(-60, 45);
+    }
+
+    void windowManagerChangesAreUndone() {
+        QFETCH(int, states);
+        QFETCH(QPoint, movedBy);
+        frmSplash& splash = startSplash();
+        QWidget* window = splash.window();
+        test::processQueued();
+        const QRect placed = window->frameGeometry();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint off = placed.center() - area.center();
+        QVERIFY(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1);
+
+        if (movedBy.isNull())
+            window->setWindowState(Qt::WindowStates(states));
+        else
+            window->move(window->pos() + movedBy);
+        test::processQueued();
+        test::processQueued();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowState(), Qt::WindowNoState);
+        QCOMPARE(window->frameGeometry(), placed);
+        QVERIFY(splash.Timer1->isActive());
     }
 
     void geometryFollowsTwips_data() {

@@ -1,38 +1,90 @@
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
-// The real program, started without any graphical session.
+// The real program, started where it cannot open its windows: one line naming the reason,
+// a non-zero status, and no crash.
 class NoDisplay : public QObject {
     Q_OBJECT
-private slots:
-    void saysSoInOneLineAndFails() {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(name);
-        program.setProcessEnvironment(env);
-        program.start(VELMORA_BINARY, {});
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY(program.exitCode() != 0);
-        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-        QCOMPARE(err.count('\n'), 1);
-        QVERIFY(err.contains("graphical session"));
+private:
+    QProcess* server = nullptr;
+    QString serverDisplay;
+
+    // An X server with a screen of 256 colours, on a display it picks itself.
+    bool startEightBitServer() {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            return false;
+        server = new QProcess;
+        server->setProcessChannelMode(QProcess::SeparateChannels);
+        server->setStandardErrorFile(QProcess::nullDevice());
+        server->start("Xvfb",
+                      {"-displayfd", "1", "-screen", "0", "1024x768x8", "-nolisten", "tcp"});
+        if (!server->waitForStarted(5000))
+            return false;
+        while (!server->canReadLine())
+            if (!server->waitForReadyRead(5000))
+                return false;
+        serverDisplay = ":" + QString::fromLatin1(server->readLine()).trimmed();
+        return true;
     }
 
-    void displayThatDoesNotAnswer() {
-        QProcess program;
+private slots:
+    void cleanup() {
+        if (server != nullptr) {
+            server->terminate();
+            server->waitForFinished(5000);
+            delete server;
+            server = nullptr;
+        }
+    }
+
+    void saysWhyInOneLineAndFails_data() {
+        QTest::addColumn<QStringList>("environment"); // NAME=value, set over a clean session
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no display") << QStringList() << "no X11 or Wayland display was found";
+        QTest::newRow("an X11 display that does not answer")
+            << QStringList{"DISPLAY=:9876"} << "the X11 display :9876 does not answer";
+        QTest::newRow("a Wayland display that does not answer")
+            << QStringList{"WAYLAND_DISPLAY=velmora-none", "QT_QPA_PLATFORM=wayland"}
+            << "the Wayland display velmora-none does not answer";
+        QTest::newRow("a platform plugin that is missing")
+            << QStringList{"QT_QPA_PLATFORM=velmora-none", "DISPLAY=:9876"}
+            << "the platform plugin \"velmora-none\" is not installed";
+        QTest::newRow("a screen of depth 8")
+            << QStringList{"DISPLAY=<8-bit server>"} << "the screen's colour depth is 8";
+    }
+
+    void saysWhyInOneLineAndFails() {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, reason);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("DISPLAY", ":9876");
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            env.remove(name);
+        // Qt's own warnings about the runtime folder are not the program's line.
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        for (const QString& setting : environment) {
+            QString value = setting.section('=', 1);
+            if (value == "<8-bit server>") {
+                if (!startEightBitServer())
+                    QSKIP("no X server with a screen of depth 8 could be started");
+                value = serverDisplay;
+            }
+            env.insert(setting.section('=', 0, 0), value);
+        }
+        QProcess program;
         program.setProcessEnvironment(env);
         program.start(VELMORA_BINARY, {});
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY(program.exitCode() != 0);
-        QVERIFY(
-            QString::fromLocal8Bit(program.readAllStandardError()).contains("graphical session"));
+        QVERIFY(program.waitForFinished(8000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no crash, no core dump
+        QCOMPARE(program.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.startsWith("velmora: needs a graphical session (" + reason), qPrintable(err));
+        QVERIFY(err.endsWith(")\n"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "GraphicalSession.h"
 #include "MessageRecorder.h"
 #include "ScriptedSystemQueries.h"
 #include "VelmoraModule.h"
@@ -58,6 +59,97 @@ private slots:
         QCOMPARE(reading.found, found);
         if (found)
             QCOMPARE(reading.name, name);
+    }
+
+    // Qt says why a window system could not be opened only in its messages; each reads as
+    // the reason the start-up line names, and any other message as none.
+    void qtMessagesNameTheFault_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wayland"); // WAYLAND_DISPLAY
+        QTest::addColumn<QString>("line");    // empty: no fault
+        const QString prefix = "velmora: needs a graphical session (";
+        QTest::newRow("X11 display named")
+            << "qt.qpa.xcb"
+            << "could not connect to display :9876"
+            << "" << prefix + "the X11 display :9876 does not answer)\n";
+        QTest::newRow("X11 display of a host")
+            << "qt.qpa.xcb"
+            << "could not connect to display remote:10.0 "
+            << "" << prefix + "the X11 display remote:10.0 does not answer)\n";
+        QTest::newRow("X11 display not named")
+            << "qt.qpa.xcb"
+            << "could not connect to display "
+            << "" << prefix + "no X11 or Wayland display was found)\n";
+        QTest::newRow("the same text from elsewhere") << "default"
+                                                      << "could not connect to display :1"
+                                                      << ""
+                                                      << "";
+        QTest::newRow("Wayland display named")
+            << "default"
+            << "Failed to create wl_display (No such file or directory)"
+            << "wayland-7" << prefix + "the Wayland display wayland-7 does not answer)\n";
+        QTest::newRow("Wayland display by default")
+            << "default"
+            << "Failed to create wl_display (No such file or directory)"
+            << "" << prefix + "the Wayland display wayland-0 does not answer)\n";
+        QTest::newRow("plugin missing")
+            << "qt.qpa.plugin"
+            << "Could not find the Qt platform plugin \"nosuch\" in \"\""
+            << "" << prefix + "the platform plugin \"nosuch\" is not installed)\n";
+        QTest::newRow("plugin found but not started")
+            << "qt.qpa.plugin"
+            << "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."
+            << "" << prefix + "the platform plugin \"xcb\" could not be started)\n";
+        QTest::newRow("Qt's advice") << "default"
+                                     << "This application failed to start because no Qt "
+                                        "platform plugin could be initialized."
+                                     << ""
+                                     << "";
+        QTest::newRow("an unrelated warning")
+            << "default"
+            << "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-me'"
+            << ""
+            << "";
+        QTest::newRow("unclosed quote") << "qt.qpa.plugin"
+                                        << "Could not find the Qt platform plugin \"nos"
+                                        << ""
+                                        << "";
+    }
+
+    void qtMessagesNameTheFault() {
+        QFETCH(QString, category);
+        QFETCH(QString, text);
+        QFETCH(QString, wayland);
+        QFETCH(QString, line);
+        const QByteArray c = category.toUtf8(), t = text.toUtf8(), w = wayland.toUtf8();
+        const auto fault = faultInQtMessage(c.toStdString(), t.toStdString(), w.toStdString());
+        QCOMPARE(fault.has_value(), !line.isEmpty());
+        if (fault)
+            QCOMPARE(QString::fromStdString(sessionMessage(*fault)), line);
+    }
+
+    void screenDepth_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("1 bit") << 1
+                               << "velmora: needs a graphical session (the screen's colour depth "
+                                  "is 1; more than 8 is needed)\n";
+        QTest::newRow("8 bits") << 8
+                                << "velmora: needs a graphical session (the screen's colour depth "
+                                   "is 8; more than 8 is needed)\n";
+        QTest::newRow("15 bits") << 15 << "";
+        QTest::newRow("24 bits") << 24 << "";
+        QTest::newRow("not known") << 0 << "";
+    }
+
+    void screenDepth() {
+        QFETCH(int, depth);
+        QFETCH(QString, line);
+        const auto fault = faultOfScreen(depth);
+        QCOMPARE(fault.has_value(), !line.isEmpty());
+        if (fault)
+            QCOMPARE(QString::fromStdString(sessionMessage(*fault)), line);
     }
 
     void mainShowsNoWindowWithoutName() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BufferRule.h"
 #include "FittingTextBox.h"
 #include "MessageRecorder.h"
 #include "RunTime.h"
@@ -11,19 +12,9 @@
 #include <QObject>
 #include <QPushButton>
 #include <QStringList>
-#include <cstring>
 #include <memory>
 
 namespace velmora::test {
-
-// Writes `text` and its NUL into a query's buffer when both fit, as the Win32 calls do.
-inline bool writeWithNul(const std::string& text, char* buffer, std::int64_t capacity) {
-    if (capacity < static_cast<std::int64_t>(text.size() + 1))
-        return false;
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    return true;
-}
 
 // The text boxes SystemInformation writes, in its order.
 inline const QStringList SystemInformationBoxes = {"TotalPhysicalMemorytxt",
@@ -98,10 +89,10 @@ struct StatisticsRun : StatisticsWindowRun {
         std::strcpy(version.szCSDVersion, "Service Pack 4");
 
         queries.getComputerName = [this](char* buffer, std::int32_t* size) {
-            return BOOL{writeWithNul(computerName, buffer, *size) ? 1 : 0};
+            return BOOL{writeTextWithNul(computerName, buffer, *size) ? 1 : 0};
         };
         queries.getSystemDirectory = [this](char* buffer, std::uint32_t size) {
-            writeWithNul(systemDirectory, buffer, size);
+            writeTextWithNul(systemDirectory, buffer, size);
             return static_cast<std::uint32_t>(systemDirectory.size());
         };
         queries.globalMemoryStatus = [this](MEMORYSTATUS* status) {

@@ -46,7 +46,7 @@ private slots:
         std::int32_t sizeGiven = 0;
         r->queries.getComputerName = [&](char* buffer, std::int32_t* size) {
             sizeGiven = *size;
-            return BOOL{succeeds && test::writeWithNul(name.toStdString(), buffer, *size)};
+            return BOOL{succeeds && writeTextWithNul(name.toStdString(), buffer, *size)};
         };
         VelmoraForm& f = r->window();
         f.NameOfComputer();
@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(r->run.messages.boxes.size(), 1);
         QCOMPARE(r->run.messages.boxes[0].text, expected);
         QCOMPARE(r->run.messages.boxes[0].style, vbInformation);
-        QCOMPARE(f.ComputerNameBuffer.size(), 20);
+        QCOMPARE(f.ComputerNameBuffer.text().size(), 20);
     }
 
     void systemDirectory_data() {
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(sizeGiven, 30u);
         QCOMPARE(r->run.messages.boxes.size(), 1);
         QCOMPARE(r->run.messages.boxes[0].text, expected);
-        QCOMPARE(f.SysDirBuffer.size(), 30);
+        QCOMPARE(f.SysDirBuffer.text().size(), 30);
     }
 
     void bothBoxesOncePerRunComputerFirst() {
