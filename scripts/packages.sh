@@ -51,8 +51,8 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream clang
     libclang-rt-14-dev locales xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core
     python3-pyatspi python3-xlib weston qt6-wayland googletest)
-# The benchmark suite, which the test command builds too.
-BENCH_PACKAGES=(libbenchmark-dev)
+# The benchmark suite, which the test command builds too, and the X server it runs under.
+BENCH_PACKAGES=(libbenchmark-dev xvfb)
 
 # The cross build for Windows and Wine to run its tests (wine32 is the i386 package).
 CROSS_PACKAGES=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
