@@ -41,9 +41,10 @@ build_release() {
 
 # qt6-base-private-dev: the screen's native size; fonts-liberation2: the sans with Arial's
 # metrics that the windows' fonts resolve to; libxcb1-dev (found with pkg-config): the X11
-# window class; libfontconfig-dev: the font configuration read ahead at start-up.
+# window class and the screen's visual; libfontconfig-dev: the font configuration read ahead at
+# start-up.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
-    libx11-dev libxcb1-dev libfontconfig-dev fonts-liberation2)
+    libxcb1-dev libfontconfig-dev fonts-liberation2)
 # Making the Debian package (dpkg-shlibdeps reads the program's libraries with file).
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests use besides the build: install checks, the Debian package, GoogleTest's

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <memory>
-#include <new>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,33 +20,53 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
-
-// Last: Xlib defines macros (None, Bool, Status) that Qt's headers use as names.
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace velmora::linux_backend {
 
 namespace {
 
+// The bits of a visual's red, green and blue masks.
+std::optional<int> colourBitsOf(const xcb_screen_t* screen, xcb_visualid_t id) {
+    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem != 0;
+         xcb_depth_next(&depth)) {
+        for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem != 0;
+             xcb_visualtype_next(&visual)) {
+            if (visual.data->visual_id == id)
+                return std::popcount(visual.data->red_mask) +
+                       std::popcount(visual.data->green_mask) +
+                       std::popcount(visual.data->blue_mask);
+        }
+    }
+    return std::nullopt;
+}
+
 // On X11 the colour bits are the bits of the red, green and blue masks of the root visual of
-// the screen that holds the window (the display's default screen without one); nullopt on
-// other platforms.
+// the screen that holds the window (the first screen without one); nullopt on other platforms.
 std::optional<int> x11ColourBits(std::uintptr_t windowId) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return std::nullopt;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* const display = x11 != nullptr ? x11->display() : nullptr;
-    if (display == nullptr)
+    xcb_connection_t* const connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
         return std::nullopt;
-    Screen* screen = DefaultScreenOfDisplay(display);
-    XWindowAttributes attributes{};
-    if (windowId != 0 && XGetWindowAttributes(display, windowId, &attributes) != 0)
-        screen = attributes.screen;
-    const Visual* visual = screen != nullptr ? DefaultVisualOfScreen(screen) : nullptr;
-    if (visual == nullptr)
-        return std::nullopt;
-    return std::popcount(visual->red_mask) + std::popcount(visual->green_mask) +
-           std::popcount(visual->blue_mask);
+    xcb_window_t root = XCB_NONE;
+    if (windowId != 0) {
+        const auto cookie = xcb_get_geometry(connection, static_cast<xcb_drawable_t>(windowId));
+        if (xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, cookie, nullptr)) {
+            root = reply->root;
+            std::free(reply);
+        }
+    }
+    const xcb_screen_t* screen = nullptr;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem != 0;
+         xcb_screen_next(&it)) {
+        if (screen == nullptr || it.data->root == root)
+            screen = it.data;
+        if (it.data->root == root)
+            break;
+    }
+    return screen != nullptr ? colourBitsOf(screen, screen->root_visual) : std::nullopt;
 }
 
 } // namespace
