@@ -273,8 +273,17 @@ std::optional<int> maxFunctionKeys(std::string_view devices, int bitsPerWord) {
     // Each device is a block of lines that starts with its "I:" line and ends at a blank one.
     // The lines are told apart by their first letter, which spares most of them any other
     // look, and the kernel writes a device's name, paths and ids before its handlers and its
-    // bitmaps: from an "I:" line the reading goes straight on to the next handlers line.
+    // bitmaps: from an "I:" line the reading goes straight on to the next handlers line, and
+    // from the handlers of a device that is not the keyboard handler's to the next device.
     constexpr std::string_view Handlers = "H: Handlers=";
+    constexpr std::string_view Device = "I:";
+    // Where the next line that starts with `prefix` starts, or the end.
+    const auto nextLine = [&](std::string_view prefix, std::size_t from) {
+        std::size_t at = devices.find(prefix, from);
+        while (at != std::string_view::npos && at > 0 && devices[at - 1] != '\n')
+            at = devices.find(prefix, at + 1);
+        return at == std::string_view::npos ? devices.size() : at;
+    };
     std::size_t pos = 0;
     while (pos < devices.size()) {
         const std::size_t feed = devices.find('\n', pos);
@@ -283,13 +292,9 @@ std::optional<int> maxFunctionKeys(std::string_view devices, int bitsPerWord) {
         pos = feed == std::string_view::npos ? devices.size() : feed + 1;
         switch (text.empty() ? ' ' : text.front()) {
         case 'I':
-            if (startsWith(text, "I:")) {
+            if (startsWith(text, Device)) {
                 endDevice();
-                // The next line that starts with the handlers.
-                std::size_t at = devices.find(Handlers, pos);
-                while (at != std::string_view::npos && at > 0 && devices[at - 1] != '\n')
-                    at = devices.find(Handlers, at + 1);
-                pos = at == std::string_view::npos ? devices.size() : at;
+                pos = nextLine(Handlers, pos);
             }
             break;
         case 'H':
@@ -302,6 +307,9 @@ std::optional<int> maxFunctionKeys(std::string_view devices, int bitsPerWord) {
                     const bool ends = at + 3 == names.size() || isBlank(names[at + 3]);
                     keyboardHandler = keyboardHandler || (starts && ends);
                 }
+                // Another handler's device ends unread at the next device.
+                if (!keyboardHandler)
+                    pos = nextLine(Device, pos);
             }
             break;
         case 'B':
