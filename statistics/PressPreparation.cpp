@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QStyle>
 
 namespace velmora {
 
@@ -45,8 +46,14 @@ void fillTextBox(double points) {
     painter.drawText(0, 0, readingCharacters());
 }
 
-// Builds and lays out a box as the run time shows it, never shown: its icon, style and text
-// are loaded once and kept by Qt's caches.
+// The box's icon from the icon theme, whose folders are looked through once.
+void loadMessageBoxIcon(QStyle::StandardPixmap icon) {
+    const int side = qApp->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    qApp->style()->standardIcon(icon).pixmap(side, side);
+}
+
+// Builds and lays out a box as the run time shows it, never shown: its style, buttons and text
+// are loaded once.
 void layOutMessageBox(QMessageBox::Icon icon) {
     QMessageBox box(icon, RunTime::title(), QStringLiteral("The name of this computer is --> "),
                     QMessageBox::Ok);
@@ -69,6 +76,10 @@ void VelmoraForm::PrepareFirstPress() {
         IdleWork::add(qApp, [font] { measure(font); });
     for (const double points : {UserNamePoints, ReadingPoints})
         IdleWork::add(qApp, [points] { fillTextBox(points); });
+    // A box costs a few milliseconds however warm: its icon and the box itself are a piece
+    // each.
+    for (const auto icon : {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxCritical})
+        IdleWork::add(qApp, [icon] { loadMessageBoxIcon(icon); });
     for (const auto icon : {QMessageBox::Information, QMessageBox::Critical})
         IdleWork::add(qApp, [icon] { layOutMessageBox(icon); });
 }
