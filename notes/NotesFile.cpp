@@ -57,9 +57,11 @@ std::optional<QString> decodePieces(qsizetype expectedBytes, Reader readSome) {
     const auto append = [&](QByteArrayView piece) {
         const qsizetype needed = length + decoder.maxLength(piece.size());
         if (needed > text.size()) {
-            // The file grew after its size was taken.
-            probeAllocation(std::max(needed, 2 * text.size()) * qsizetype(sizeof(QChar)));
-            text.resize(std::max(needed, 2 * text.size()));
+            // The file grew after its size was taken: the text so far moves to more room.
+            const qsizetype more = std::max(needed, 2 * text.size());
+            probeAllocation(more * qsizetype(sizeof(QChar)));
+            text.truncate(length);
+            text.resize(more);
         }
         length = decoder.decode(piece, text.data() + length) - text.constData();
     };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -237,6 +238,21 @@ private slots:
             QVERIFY(read);
             QVERIFY2(*read == NotesFile::decode(bytes), qPrintable(QString::number(size)));
         }
+    }
+
+    // A file that holds more than its size said when it was opened (a /proc file says 0) is
+    // read to its end.
+    void fileLargerThanItsSizeReadWhole() {
+        const QString path = QStringLiteral("/proc/self/cmdline");
+        QFile file(path);
+        if (!NotesFile::isOrdinaryFile(path) || !file.open(QIODevice::ReadOnly))
+            QSKIP("no /proc/self/cmdline here");
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.isEmpty());
+        const std::optional<QString> read = NotesFile::readText(path);
+        QVERIFY(read);
+        QCOMPARE(*read, NotesFile::decode(bytes));
     }
 
     // Reading takes the text's room and one piece: a file's bytes are never all in memory
