@@ -1,58 +1,149 @@
 // One fresh process for the cold-press benchmark. Modes:
 //   record    prints the calls the first press makes (RawCalls' line form);
-//   press     prints the nanoseconds of the first press on the real backend;
+//   press     prints the nanoseconds of the first press on the real backend, then the median
+//             of later presses in the same process;
 //   raw FILE  prints the nanoseconds of the calls listed in FILE, made directly.
-// The press's two message boxes are answered at once.
+// The press modes run the program as a user meets it: the splash, painted, with the program
+// left idle as long as it has work to do ahead (the splash stays up for 9 s), the notes
+// dialog, painted, closed, and the statistics window, painted, before the press. The press's
+// two message boxes are answered at once.
+#include "IdleWork.h"
 #include "LinuxSystemQueries.h"
 #include "MessageRecorder.h"
+#include "Program.h"
 #include "RawCalls.h"
 #include "VelmoraForm.h"
+#include "frmSplash.h"
+#include "frmTip.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using namespace velmora;
+
+namespace {
+
+constexpr int LaterPresses = 31;
+
+int rawCalls(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const auto calls = deserialise(file.readAll().toStdString());
+    QElapsedTimer timer;
+    timer.start();
+    const std::size_t sink = makeRawCalls(calls);
+    const qint64 ns = timer.nsecsElapsed();
+    std::printf("%lld %zu\n", static_cast<long long>(ns), sink % 2);
+    return 0;
+}
+
+bool painted(const Form& f) {
+    const QWindow* window = f.isLoaded() ? f.window()->windowHandle() : nullptr;
+    return window != nullptr && window->isExposed();
+}
+
+// Walks the program from its splash to the press, one step each time its condition holds.
+class Driver : public QObject {
+public:
+    explicit Driver(bool record) : record_(record) {
+        auto* poll = new QTimer(this);
+        poll->setInterval(5);
+        connect(poll, &QTimer::timeout, this, [this] { step(); });
+        poll->start();
+        deadline_.start();
+    }
+
+private:
+    void step() {
+        if (deadline_.elapsed() > 20000) {
+            std::fputs("the program did not reach its statistics window\n", stderr);
+            QCoreApplication::exit(1);
+            return;
+        }
+        frmSplash& splash = form<frmSplash>();
+        if (stage_ == 0 && painted(splash) && !IdleWork::pending()) {
+            // The splash's tick, as after its 9 s.
+            QMetaObject::invokeMethod(splash.Timer1, "timeout");
+            stage_ = 1;
+        } else if (stage_ == 1 && painted(form<frmTip>()) && !IdleWork::pending()) {
+            RunTime::guard([] { form<frmTip>().Unload(); });
+            stage_ = 2;
+        } else if (stage_ == 2 && painted(form<VelmoraForm>())) {
+            // One more turn, so that the window's first paint is over.
+            stage_ = 3;
+        } else if (stage_ == 3) {
+            press();
+        }
+    }
+
+    void press() {
+        VelmoraForm& window = form<VelmoraForm>();
+        RecordingSources recording;
+        linux_backend::LinuxSystemQueries recorded(recording);
+        if (record_)
+            setSystemQueries(&recorded);
+        QElapsedTimer timer;
+        timer.start();
+        window.showcommand->click();
+        const qint64 first = timer.nsecsElapsed();
+        setSystemQueries(nullptr);
+        if (window.showcommand->text() != QLatin1String("Refresh") || messages_.boxes.size() != 2) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        if (record_) {
+            std::fputs(serialise(recording.calls).c_str(), stdout);
+        } else {
+            std::vector<qint64> later;
+            for (int i = 0; i < LaterPresses; ++i) {
+                timer.restart();
+                window.showcommand->click();
+                later.push_back(timer.nsecsElapsed());
+            }
+            std::nth_element(later.begin(), later.begin() + LaterPresses / 2, later.end());
+            std::printf("%lld %lld\n", static_cast<long long>(first),
+                        static_cast<long long>(later[LaterPresses / 2]));
+        }
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+        stage_ = 4;
+    }
+
+    bool record_;
+    int stage_ = 0;
+    QElapsedTimer deadline_;
+    test::MessageRecorder messages_;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     const char* mode = argv[1];
-    QApplication app(argc, argv);
-    test::RunFixture run;
-    QElapsedTimer timer;
-
-    if (std::strcmp(mode, "raw") == 0 && argc > 2) {
-        QFile file(QString::fromLocal8Bit(argv[2]));
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        const auto calls = deserialise(file.readAll().toStdString());
-        timer.start();
-        const std::size_t sink = makeRawCalls(calls);
-        const qint64 ns = timer.nsecsElapsed();
-        std::printf("%lld %zu\n", static_cast<long long>(ns), sink % 2);
-        return 0;
-    }
-
-    VelmoraForm& window = form<VelmoraForm>();
-    window.Show();
-    RecordingSources recording;
-    linux_backend::LinuxSystemQueries recorded(recording);
-    const bool record = std::strcmp(mode, "record") == 0;
-    if (record)
-        setSystemQueries(&recorded);
-    timer.start();
-    window.showcommand->click();
-    const qint64 ns = timer.nsecsElapsed();
-    setSystemQueries(nullptr);
-    if (window.showcommand->text() != QLatin1String("Refresh"))
+    if (std::strcmp(mode, "raw") == 0)
+        return argc > 2 ? rawCalls(argc, argv) : 2;
+    // The notes dialog reads its setting: keep it away from the user's store.
+    QTemporaryDir config;
+    if (!config.isValid())
         return 1;
-    if (record)
-        std::fputs(serialise(recording.calls).c_str(), stdout);
-    else
-        std::printf("%lld\n", static_cast<long long>(ns));
-    return 0;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const bool record = std::strcmp(mode, "record") == 0;
+    Driver* driver = nullptr;
+    const int status = runProgram(argc, argv, [&](QApplication& app) {
+        driver = new Driver(record);
+        driver->setParent(&app);
+    });
+    return status;
 }

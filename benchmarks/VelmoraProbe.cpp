@@ -1,11 +1,11 @@
 // The program as it starts for a user, stopped when its splash is first shown.
-#include "FirstShowProbe.h"
+#include "FirstExposeProbe.h"
 #include "Program.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    FirstShowProbe probe;
+    FirstExposeProbe probe;
     return velmora::runProgram(argc, argv,
                                [&](QApplication& app) { app.installEventFilter(&probe); });
 }

@@ -1,6 +1,8 @@
-// Loads a 50 MB notes file of short CR LF lines with LoadTips, beside the work no loader can
-// avoid: reading the file into memory and decoding it to text in one piece. Both rows report
-// MB/s of the same file in the same run.
+// Loads a 50 MB notes file of short CR LF lines with LoadTips, beside reading the file into
+// memory and decoding it to text in one piece, each once in a fresh process as a user's run
+// loads it, in turn in the same run: the speed of each in MB/s of the file (goal: LoadTips at
+// 0.9x of the reference or better) and the peak resident memory each adds, as a factor of the
+// file's size (goal: LoadTips at 2.5x or less: one decoded copy and the list).
 #include "RunTime.h"
 #include "TipSettings.h"
 #include "frmTip.h"
@@ -10,8 +12,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 using namespace velmora;
 
@@ -41,54 +48,118 @@ bool writeNotes(const QString& path, qint64 bytes) {
     return file.flush();
 }
 
-void report(benchmark::State& state, double seconds) {
-    state.counters["MB_per_s"] = megabytes * static_cast<double>(state.iterations()) / seconds;
+// Resident memory in KiB: now, and the peak since the last reset of the peak.
+struct Resident {
+    double now = 0;
+    double peak = 0;
+};
+
+Resident resident() {
+    Resident r;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            r.now = line.mid(6).trimmed().split(' ').value(0).toDouble();
+        else if (line.startsWith("VmHWM:"))
+            r.peak = line.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    return r;
 }
 
-void ReadWholeAndDecode(benchmark::State& state) {
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+struct Measure {
+    double seconds = -1;
+    double peakMB = 0; // the peak resident memory added
+};
+
+// Times `work` and the peak resident memory it adds: the kernel's peak is reset to the
+// current use first (clear_refs 5).
+template <class Work> Measure measure(Work measured) {
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
+    reset.close();
+    const Resident before = resident();
+    QElapsedTimer timer;
+    timer.start();
+    if (!measured())
+        return {};
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return {seconds, (resident().peak - before.now) * 1024.0 / 1e6};
+}
+
+// The reference: the whole file read in one piece, then decoded in one piece.
+Measure readWholeAndDecode() {
+    return measure([] {
         QFile file(notesPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("cannot open the notes file");
-            return;
-        }
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
         const QString text = QString::fromLocal8Bit(file.readAll());
         benchmark::DoNotOptimize(text.size());
-        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        total += seconds;
-        state.SetIterationTime(seconds);
-    }
-    report(state, total);
+        return true;
+    });
 }
-BENCHMARK(ReadWholeAndDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void LoadTipsIntoTipList(benchmark::State& state) {
-    double total = 0;
+// LoadTips into the dialog's list; the dialog is made before.
+Measure loadTips() {
+    RunTime::reset();
+    // The program's folder holds no notes file, so the load step leaves the list empty.
+    RunTime::setProgramFolder(QDir::toNativeSeparators(work->path()));
+    frmTip& tip = form<frmTip>();
+    tip.Show();
+    return measure([&] { return tip.LoadTips(notesPath) == -1 && tip.TipList.count() > 0; });
+}
+
+// Runs one of the two in a fresh process of this program.
+Measure inFreshProcess(const char* which) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--fresh"), QString::fromLatin1(which), work->path(), notesPath});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return {};
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2)
+        return {};
+    return {figures[0].toDouble(), figures[1].toDouble()};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// In turn in each round, so that a load on the machine falls on both. Speed in MB/s; peak
+// memory as the factor of the file's size.
+void LoadTipsBesideReadAndDecode(benchmark::State& state) {
+    std::vector<double> loadSpeed, referenceSpeed, loadPeak, referencePeak;
     for (auto _ : state) {
-        RunTime::reset();
-        // The program's folder holds no notes file, so the load step leaves the list empty.
-        RunTime::setProgramFolder(QDir::toNativeSeparators(work->path()));
-        frmTip& tip = form<frmTip>();
-        tip.Show();
-        QElapsedTimer timer;
-        timer.start();
-        const std::int16_t result = tip.LoadTips(notesPath);
-        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        if (result != -1) {
-            state.SkipWithError("LoadTips failed");
+        const Measure reference = inFreshProcess("reference");
+        const Measure load = inFreshProcess("load");
+        if (reference.seconds <= 0 || load.seconds <= 0) {
+            state.SkipWithError("the notes file could not be read");
             return;
         }
-        state.counters["notes"] = static_cast<double>(tip.TipList.count());
-        RunTime::reset();
-        total += seconds;
-        state.SetIterationTime(seconds);
+        referenceSpeed.push_back(megabytes / reference.seconds);
+        loadSpeed.push_back(megabytes / load.seconds);
+        referencePeak.push_back(reference.peakMB / megabytes);
+        loadPeak.push_back(load.peakMB / megabytes);
+        state.SetIterationTime(load.seconds);
     }
-    report(state, total);
+    state.counters["file_MB"] = megabytes;
+    state.counters["LoadTips_MB_per_s"] = median(loadSpeed);
+    state.counters["read_decode_MB_per_s"] = median(referenceSpeed);
+    state.counters["speed_x"] = median(loadSpeed) / median(referenceSpeed);
+    state.counters["speed_goal_x"] = 0.9;
+    state.counters["LoadTips_peak_x_file"] = median(loadPeak);
+    state.counters["read_decode_peak_x_file"] = median(referencePeak);
+    state.counters["peak_goal_x_file"] = 2.5;
 }
-BENCHMARK(LoadTipsIntoTipList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LoadTipsBesideReadAndDecode)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 } // namespace
 
@@ -96,6 +167,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A fresh process for one measure: --fresh reference|load FOLDER FILE; prints the seconds
+    // and the peak MB added.
+    if (argc == 5 && std::strcmp(argv[1], "--fresh") == 0) {
+        QTemporaryDir unused;
+        work = &unused;
+        const QString folder = QString::fromLocal8Bit(argv[3]);
+        notesPath = QString::fromLocal8Bit(argv[4]);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config")));
+        const Measure m = std::strcmp(argv[2], "load") == 0 ? loadTips() : readWholeAndDecode();
+        std::printf("%.9f %.3f\n", m.seconds, m.peakMB);
+        return m.seconds > 0 ? 0 : 1;
+    }
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;

@@ -1,6 +1,7 @@
 // A press of the statistics button on the real Linux backend, beside the raw system calls it
 // makes, measured in the same run: a later press in a warm process, and the first press of a
-// fresh process against the same calls made cold in another fresh process.
+// fresh process beside later ones and beside the same calls made cold in another fresh
+// process.
 #include "LinuxSystemQueries.h"
 #include "MessageRecorder.h"
 #include "RawCalls.h"
@@ -9,11 +10,14 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace velmora;
 using Clock = std::chrono::steady_clock;
@@ -70,6 +74,16 @@ void LaterPress(benchmark::State& state) {
 }
 BENCHMARK(LaterPress)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The first press of a fresh process, run as a user meets it (the program left idle under its
+// splash and notes dialog first), beside later presses in the same process, and beside the
+// same calls made directly in another fresh process. The goal is the first press within 1.5x
+// of a later one.
 void ColdFirstPress(benchmark::State& state) {
     QTemporaryFile list;
     if (!list.open()) {
@@ -80,18 +94,22 @@ void ColdFirstPress(benchmark::State& state) {
     list.flush();
     const std::string rawArguments = "raw " + list.fileName().toStdString();
 
-    double pressSeconds = 0, rawSeconds = 0;
+    std::vector<double> first, later, raw;
     for (auto _ : state) {
-        const double press = std::stod(runProbe("press")) / 1e9;
-        const double raw = std::stod(runProbe(rawArguments)) / 1e9;
-        pressSeconds += press;
-        rawSeconds += raw;
-        state.SetIterationTime(press);
+        std::istringstream pressed(runProbe("press"));
+        double firstNs = 0, laterNs = 0;
+        pressed >> firstNs >> laterNs;
+        first.push_back(firstNs / 1e3);
+        later.push_back(laterNs / 1e3);
+        raw.push_back(std::stod(runProbe(rawArguments)) / 1e3);
+        state.SetIterationTime(firstNs / 1e9);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["press_us"] = pressSeconds / n * 1e6;
-    state.counters["raw_calls_us"] = rawSeconds / n * 1e6;
-    state.counters["press_x_raw"] = pressSeconds / rawSeconds;
+    state.counters["first_press_us"] = median(first);
+    state.counters["later_press_us"] = median(later);
+    state.counters["first_x_later"] = median(first) / median(later);
+    state.counters["goal_x"] = 1.5;
+    state.counters["raw_calls_us"] = median(raw);
+    state.counters["first_x_raw"] = median(first) / median(raw);
 }
 BENCHMARK(ColdFirstPress)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 

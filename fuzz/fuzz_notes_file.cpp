@@ -1,7 +1,9 @@
 // The notes file's bytes, decoded and split into notes. For any input: no note holds a
 // carriage return; the notes joined with carriage returns give the decoded text with each
 // CR LF taken as one mark and a final mark dropped; and a list that already holds notes
-// gets the same notes after them (the input is also split in two and appended in turn).
+// gets the same notes after them (the input is also split in two and appended in turn). The
+// bytes cut where the piece decoder allows decode in their two parts as they decode whole.
+#include "CodePage.h"
 #include "NoteList.h"
 #include "NotesFile.h"
 
@@ -42,6 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (notes.join(u'\r') != expectedJoin(decoded))
         std::abort();
+
+    // The last byte picks a start of the bytes; the decoder cuts it where it may.
+    if (size > 0) {
+        velmora::CodePage::PieceDecoder pieces;
+        const qsizetype cut = pieces.cut(bytes.first(data[size - 1] % (bytes.size() + 1)));
+        QString joined(pieces.maxLength(cut) + pieces.maxLength(bytes.size() - cut),
+                       Qt::Uninitialized);
+        QChar* end = pieces.decode(bytes.first(cut), joined.data());
+        end = pieces.decode(bytes.sliced(cut), end);
+        joined.truncate(end - joined.constData());
+        if (joined != decoded)
+            std::abort();
+    }
 
     // The first byte picks where the decoded text is cut in two.
     if (decoded.isEmpty())

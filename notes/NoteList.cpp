@@ -5,13 +5,30 @@
 
 namespace velmora {
 
+namespace {
+
+constexpr qsizetype MarkBits = 2;
+constexpr qsizetype MarkMask = (1 << MarkBits) - 1;
+
+qsizetype entry(qsizetype start, qsizetype markBefore) {
+    return (start << MarkBits) | markBefore;
+}
+
+} // namespace
+
 QString NoteList::item(qsizetype position) const {
     return view(position).toString();
 }
 
 QStringView NoteList::view(qsizetype position) const {
-    const Span& span = spans_.at(static_cast<std::size_t>(position - 1));
-    return QStringView(text_).sliced(span.start, span.length);
+    const auto index = static_cast<std::size_t>(position - 1);
+    const qsizetype start = starts_.at(index) >> MarkBits;
+    qsizetype end = text_.size() - finalMark_;
+    if (index + 1 < starts_.size()) {
+        const qsizetype next = starts_[index + 1];
+        end = (next >> MarkBits) - (next & MarkMask);
+    }
+    return QStringView(text_).sliced(start, end - start);
 }
 
 QStringList NoteList::toStringList() const {
@@ -23,17 +40,24 @@ QStringList NoteList::toStringList() const {
 }
 
 void NoteList::append(QStringView note) {
-    spans_.push_back({text_.size(), note.size()});
+    if (starts_.size() == starts_.capacity())
+        starts_.reserve(std::max<std::size_t>(1, 2 * starts_.capacity()));
     text_.append(note);
+    starts_.push_back(entry(text_.size() - note.size(), finalMark_));
+    finalMark_ = 0;
 }
 
 void NoteList::appendText(QString text) {
-    // Everything that can run out of memory comes before the list changes: the spans are
-    // reserved, then the text joins the buffer, and only then are the spans added.
+    if (text.isEmpty())
+        return;
+    // Everything that can run out of memory comes before the list changes: the starts are
+    // reserved, then the text joins the buffer, and only then are the starts added.
     // Counting the end marks first spares the list its growing copies on a large file.
-    const std::size_t needed = spans_.size() + static_cast<std::size_t>(text.count(u'\r')) + 1;
-    if (needed > spans_.capacity())
-        spans_.reserve(std::max(needed, 2 * spans_.capacity()));
+    const auto* const chars = reinterpret_cast<const char16_t*>(text.constData());
+    const auto marks = std::count(chars, chars + text.size(), u'\r');
+    const std::size_t needed = starts_.size() + static_cast<std::size_t>(marks) + 1;
+    if (needed > starts_.capacity())
+        starts_.reserve(std::max(needed, 2 * starts_.capacity()));
     qsizetype pos = text_.size();
     if (text_.isEmpty())
         text_ = std::move(text);
@@ -42,17 +66,22 @@ void NoteList::appendText(QString text) {
 
     const QStringView all(text_);
     const qsizetype end = all.size();
+    qsizetype mark = finalMark_;
     while (pos < end) {
+        starts_.push_back(entry(pos, mark));
         const qsizetype cr = all.indexOf(u'\r', pos);
         if (cr < 0) {
-            spans_.push_back({pos, end - pos});
+            mark = 0;
             break;
         }
-        spans_.push_back({pos, cr - pos});
         pos = cr + 1;
-        if (pos < end && all[pos] == u'\n')
+        mark = 1;
+        if (pos < end && all[pos] == u'\n') {
             ++pos;
+            mark = 2;
+        }
     }
+    finalMark_ = mark;
 }
 
 } // namespace velmora

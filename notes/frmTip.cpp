@@ -187,6 +187,11 @@ void frmTip::Form_Load() {
     }
 }
 
+void frmTip::afterFirstPaint() {
+    // The splash has asked already when it was shown.
+    VelmoraForm::PrepareFirstPress();
+}
+
 void frmTip::Form_Unload() {
     form<VelmoraForm>().Show();
 }
@@ -198,12 +203,10 @@ std::int16_t frmTip::LoadTips(const QString& sFile) {
     // A file too large for memory fails like one that cannot be read: the list stays as it
     // was and the dialog shows its failure text.
     try {
-        std::optional<QByteArray> bytes = NotesFile::read(sFile);
-        if (!bytes)
+        std::optional<QString> text = NotesFile::readText(sFile);
+        if (!text)
             return 0;
-        QString text = NotesFile::decode(*bytes);
-        bytes.reset();
-        TipList.appendText(std::move(text));
+        TipList.appendText(std::move(*text));
     } catch (const std::bad_alloc&) {
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringView>
 
 namespace velmora {
@@ -19,6 +20,29 @@ QString decode(QByteArrayView bytes);
 
 // The bytes of the text; characters that the code page lacks become "?".
 QByteArray encode(QStringView text);
+
+// decode() for bytes that come in pieces, so that no copy of the whole is needed: when every
+// piece but the last ends where cut() allows, the pieces' texts joined are the text decode()
+// gives the whole.
+class PieceDecoder {
+public:
+    PieceDecoder();
+
+    // The longest start of the bytes after which they may be cut: in UTF-8 anywhere no
+    // sequence is left unfinished, in any code page just after a carriage return (which no
+    // multi-byte character of a locale's codeset holds); 0 when the bytes have no such place.
+    qsizetype cut(QByteArrayView bytes) const;
+    // The most characters a piece of `bytes` bytes can give.
+    qsizetype maxLength(qsizetype bytes) const;
+    // Writes the text of `piece` at `out`, which has room for maxLength(piece.size())
+    // characters, and gives the end of what it wrote.
+    QChar* decode(QByteArrayView piece, QChar* out);
+
+private:
+    // Set by the decoder's making, so declared before it.
+    bool utf8_ = false;
+    QStringDecoder decoder_;
+};
 
 } // namespace CodePage
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Accessible.h"
+#include "IdleWork.h"
 #include "RunTime.h"
 
 #include <QCloseEvent>
@@ -23,6 +24,7 @@ void Form::release() {
 
 void Form::load() {
     installAccessibleInterfaces();
+    painted_ = false;
     window_ = createWindow();
     window_->installEventFilter(this);
     RunTime::formLoaded();
@@ -67,6 +69,16 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         RunTime::guard([this] { Unload(); });
         return true;
+    }
+    if (watched == window_ && event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        // Queued: the whole window is painted and on screen before this runs.
+        QTimer::singleShot(0, window_, [this, window = window_] {
+            if (window_ == window)
+                RunTime::guard([this] { afterFirstPaint(); });
+            // A window is on screen: the program can work ahead while it waits on its user.
+            IdleWork::start();
+        });
     }
     return QObject::eventFilter(watched, event);
 }

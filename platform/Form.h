@@ -36,6 +36,10 @@ protected:
     virtual void Form_Load() {}
     virtual void Form_Unload() {}
     virtual void Form_Terminate() {}
+    // Runs once per load, when control is back in the event loop after the window's first
+    // paint: what the window does not need in order to appear (the run time's handler rules
+    // apply).
+    virtual void afterFirstPaint() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -47,6 +51,7 @@ private:
 
     QWidget* window_ = nullptr;
     bool unloading_ = false;
+    bool painted_ = false;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "RunTime.h"
 
 #include "Form.h"
+#include "IdleWork.h"
 
 #include <QApplication>
 #include <QDir>
@@ -191,6 +192,7 @@ void RunTime::reset() {
     s.checkDeferred = false;
     s.programFolder.reset();
     s.messages = nullptr;
+    IdleWork::reset();
     s.quit = nullptr;
 }
 

@@ -63,6 +63,24 @@ Fit fit(const QFont& designed, qsizetype units, const Fits& fits) {
     return {font, best};
 }
 
+QList<QFont> sizesOf(const QFont& designed) {
+    QList<QFont> fonts{designed};
+    const double points = designed.pointSizeF();
+    const double floor = std::min(FloorPoints, points);
+    if (points <= floor)
+        return fonts;
+    // As fit() makes them, so that each is the same request.
+    for (double size = points - StepPoints; size > floor; size -= StepPoints) {
+        QFont step = designed;
+        step.setPointSizeF(size);
+        fonts.append(step);
+    }
+    QFont smallest = designed;
+    smallest.setPointSizeF(floor);
+    fonts.append(smallest);
+    return fonts;
+}
+
 QString elided(const QString& text, qsizetype kept, Qt::TextElideMode mode) {
     if (kept >= text.size())
         return text;

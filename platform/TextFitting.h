@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -30,6 +31,10 @@ struct Fit {
 // The designed font when the whole text fits; otherwise the largest step down that fits;
 // otherwise the floor size with as many units kept as fit (none: the mark alone).
 Fit fit(const QFont& designed, qsizetype units, const Fits& fits);
+
+// Every font fit() can give a text designed in `designed`, largest first: the designed size,
+// each step down and the floor. Asking for them ahead of a fitting makes it cheap.
+QList<QFont> sizesOf(const QFont& designed);
 
 // A plain text cut to `kept` characters and marked: its start (Qt::ElideRight) or its start
 // and its end (Qt::ElideMiddle). A pair of surrogates is never split.

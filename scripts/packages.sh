@@ -41,9 +41,10 @@ build_release() {
 
 # qt6-base-private-dev: the screen's native size; fonts-liberation2: the sans with Arial's
 # metrics that the windows' fonts resolve to; libxcb1-dev (found with pkg-config): the X11
-# window class and the screen's visual.
+# window class and the screen's visual; libfontconfig-dev: the font configuration read ahead at
+# start-up.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
-    libxcb1-dev fonts-liberation2)
+    libxcb1-dev libfontconfig-dev fonts-liberation2)
 # Making the Debian package (dpkg-shlibdeps reads the program's libraries with file).
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests use besides the build: install checks, the Debian package, GoogleTest's
@@ -51,8 +52,8 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream clang
     libclang-rt-14-dev locales xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core
     python3-pyatspi python3-xlib weston qt6-wayland googletest)
-# The benchmark suite, which the test command builds too.
-BENCH_PACKAGES=(libbenchmark-dev)
+# The benchmark suite, which the test command builds too, and the X server it runs under.
+BENCH_PACKAGES=(libbenchmark-dev xvfb)
 
 # The cross build for Windows and Wine to run its tests (wine32 is the i386 package).
 CROSS_PACKAGES=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest

@@ -6,6 +6,7 @@
 #include "PlaceKeeper.h"
 #include "RunTime.h"
 #include "Twips.h"
+#include "VelmoraForm.h"
 #include "frmTip.h"
 
 #include <QEvent>
@@ -53,8 +54,6 @@ QWidget* frmSplash::createWindow() {
     // kept out of the task bar.
     auto* window = new QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
     window->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
-    window->setWindowIcon(appIcon());
-    window->setCursor(Qt::WaitCursor);
     const int border = window->frameWidth();
     const QSize clientSize = twips::size(7380, 4245);
     window->setFixedSize(clientSize + QSize(2 * border, 2 * border));
@@ -65,7 +64,6 @@ QWidget* frmSplash::createWindow() {
     Frame1 = new QGroupBox(client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     twips::place(Frame1, 150, 60, 7080, 4050);
-    Frame1->setCursor(Qt::ArrowCursor);
 
     Timer1 = new QTimer(window);
     // A coarse timer may tick up to 5 % (450 ms) early.
@@ -137,6 +135,15 @@ bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
         Timer1->start();
     }
     return Form::eventFilter(watched, event);
+}
+
+void frmSplash::afterFirstPaint() {
+    // The pointers come from the cursor theme, which takes a while to read: not before the
+    // splash is first on screen. The window's own pointer is the hourglass; its controls keep
+    // the default one.
+    window()->setCursor(Qt::WaitCursor);
+    Frame1->setCursor(Qt::ArrowCursor);
+    VelmoraForm::PrepareFirstPress();
 }
 
 void frmSplash::Timer1_Timer() {

@@ -34,6 +34,7 @@ public:
 protected:
     QWidget* createWindow() override;
     void Form_Load() override;
+    void afterFirstPaint() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,7 +1,9 @@
 #include "Program.h"
 
+#include "FontConfiguration.h"
 #include "Fonts.h"
 #include "GraphicalSession.h"
+#include "IdleWork.h"
 #include "Pictures.h"
 #include "RunTime.h"
 #include "VelmoraModule.h"
@@ -67,7 +69,10 @@ int runProgram(int argc, char** argv, const std::function<void(QApplication&)>& 
         return 1;
     }
     std::optional<WindowSystemWatch> watch(std::in_place);
+    // Read while the window system starts, which takes longer.
+    FontConfigurationLoad fontConfiguration;
     QApplication app(argc, argv);
+    fontConfiguration.wait();
     // A screen of 256 colours or fewer cannot be painted on.
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (const auto fault = faultOfScreen(screen != nullptr ? screen->depth() : 0)) {
@@ -81,7 +86,8 @@ int runProgram(int argc, char** argv, const std::function<void(QApplication&)>& 
     nameWindowClasses();
     QApplication::setApplicationName(RunTime::title());
     QApplication::setOrganizationName(RunTime::title());
-    QApplication::setWindowIcon(appIcon());
+    // Every window's icon, drawn at its sizes; no window needs it to be painted.
+    IdleWork::add(&app, [] { QApplication::setWindowIcon(appIcon()); });
     useProgramFonts();
     if (beforeStart)
         beforeStart(app);

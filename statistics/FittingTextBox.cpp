@@ -81,16 +81,17 @@ void FittingTextBox::setFittedText(const QString& text) {
         return;
     if (!isElided())
         description_ = accessibleDescription();
-    setText(text);
     const double room = roomForText();
     const fitting::Fit fit =
         fitting::fit(designed_, text.size(), [&](const QFont& font, qsizetype kept) {
             const QString candidate = fitting::elided(text, kept, Qt::ElideMiddle);
             return QFontMetricsF(font, this).horizontalAdvance(candidate) <= room;
         });
-    shown_ = fitting::elided(text, fit.kept, Qt::ElideMiddle);
+    // The font before the text, so that the box lays its text out once.
     if (fit.font != font())
         setFont(fit.font);
+    setText(text);
+    shown_ = fitting::elided(text, fit.kept, Qt::ElideMiddle);
     if (isElided()) {
         setToolTip(fitting::wholeTextTip(text));
         setAccessibleDescription(text);

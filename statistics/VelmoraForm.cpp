@@ -50,13 +50,6 @@ std::array<std::pair<FittingLabel*, FittingTextBox*>, 17> fieldsOf(const Velmora
              {f.Label14, f.SysColtxt}}};
 }
 
-QFont boxFont(double points) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
 // A line across the window at a height in twips, `pixels` thick.
 QFrame* horizontalLine(QWidget* parent, int fromX, int toX, int y, int pixels) {
     auto* line = new QFrame(parent);
@@ -109,8 +102,8 @@ QWidget* VelmoraForm::createWindow() {
         return l;
     };
     const auto box = [&](const char* name, int left, int top, int width, int height, int tab,
-                         double points = 12) {
-        auto* b = new FittingTextBox(boxFont(points), client);
+                         double points = ReadingPoints) {
+        auto* b = new FittingTextBox(BoxFont(points), client);
         b->setObjectName(QString::fromLatin1(name));
         b->setReadOnly(true);
         b->setEnabled(false);
@@ -121,7 +114,7 @@ QWidget* VelmoraForm::createWindow() {
     };
 
     Label1 = label("Label1", "User Name :", 120, 360, 1215, 375, 0);
-    usrtxt = box("usrtxt", 1560, 240, 5295, 615, 1, 13.5);
+    usrtxt = box("usrtxt", 1560, 240, 5295, 615, 1, UserNamePoints);
     Label2 = label("Label2", "Total Physical Memory (Bytes)", 120, 1200, 1215, 495, 3);
     TotalPhysicalMemorytxt = box("TotalPhysicalMemorytxt", 1560, 1080, 2055, 615, 15);
     Label4 = label("Label4", "Total Available Memory (Bytes)", 120, 2040, 1215, 495, 5);
@@ -225,6 +218,13 @@ QWidget* VelmoraForm::createWindow() {
     twips::centre(window);
     window->setWindowState(Qt::WindowMaximized);
     return window;
+}
+
+QFont VelmoraForm::BoxFont(double points) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
 }
 
 void VelmoraForm::Form_Load() {

@@ -93,6 +93,17 @@ public:
     // Puts the readings on the clipboard.
     void CopyReadings();
 
+    // The text boxes' designed font: MS Sans Serif, bold, at 13.5 pt for the user name and
+    // 12 pt for the others.
+    static QFont BoxFont(double points);
+    static constexpr double UserNamePoints = 13.5;
+    static constexpr double ReadingPoints = 12;
+    // Queues in idle time what the first press meets for the first time, so that it costs no
+    // more than a later one: every size the boxes' fonts can be fitted to, with the glyphs of
+    // the readings, and the message boxes' resources. The readings themselves are read by the
+    // press alone. Queued once per run, however often asked.
+    static void PrepareFirstPress();
+
 protected:
     QWidget* createWindow() override;
     void Form_Load() override;

@@ -1,9 +1,9 @@
 #include "LinuxParsers.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <limits>
-#include <vector>
 
 namespace velmora::linux_backend {
 
@@ -49,7 +49,7 @@ std::optional<std::uint64_t> kilobytes(std::string_view rest) {
     return *value * 1024;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) {
+inline bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
@@ -117,29 +117,71 @@ std::string shellValue(std::string_view value) {
     return out;
 }
 
-// A bitmap of /proc/bus/input/devices: hexadecimal words of the kernel's long, most
-// significant first, so that the last one holds bits 0 and up.
-class Bitmap {
-public:
-    Bitmap() = default;
-    explicit Bitmap(std::string_view text) {
-        while (!(text = trim(text)).empty()) {
-            const std::size_t blank = text.find(' ');
-            const std::string_view word = text.substr(0, blank);
-            std::uint64_t value = 0;
-            std::from_chars(word.data(), word.data() + word.size(), value, 16);
-            words_.push_back(value);
-            text = blank == std::string_view::npos ? std::string_view() : text.substr(blank);
-        }
-        std::reverse(words_.begin(), words_.end());
+// Bits 0 to 127 of a bitmap of /proc/bus/input/devices, which hexadecimal words of the
+// kernel's long give most significant first, so that the last one holds bits 0 and up. Only
+// the last words are read, as many as hold those bits, so that a bitmap costs no allocation.
+// The hexadecimal number at the start of `word`, as std::from_chars reads it: up to the first
+// character that is no digit, and 0 when it does not fit 64 bits. Written out, for the
+// bitmaps of a long device list are read word by word.
+std::uint64_t hexWord(std::string_view word) {
+    std::uint64_t value = 0;
+    for (const char c : word) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            break;
+        if (value >> 60 != 0)
+            return 0;
+        value = value << 4 | digit;
     }
-    bool has(int bit, int bitsPerWord) const {
-        const auto word = static_cast<std::size_t>(bit / bitsPerWord);
-        return word < words_.size() && ((words_[word] >> (bit % bitsPerWord)) & 1u) != 0;
-    }
+    return value;
+}
 
-private:
-    std::vector<std::uint64_t> words_;
+struct LowBits {
+    std::uint64_t low = 0;  // bits 0 to 63
+    std::uint64_t high = 0; // bits 64 to 127
+
+    LowBits() = default;
+    // The bits below `needed` (at most 128) of the bitmap's text.
+    LowBits(std::string_view text, int bitsPerWord, int needed = 128) {
+        if (bitsPerWord <= 0 || bitsPerWord > 64)
+            return;
+        text = trim(text);
+        for (int first = 0; !text.empty() && first < std::min(needed, 128); first += bitsPerWord) {
+            const std::size_t blank = text.find_last_of(' ');
+            const std::string_view word =
+                blank == std::string_view::npos ? text : text.substr(blank + 1);
+            std::uint64_t value = hexWord(word);
+            if (bitsPerWord < 64)
+                value &= (std::uint64_t(1) << bitsPerWord) - 1;
+            if (first < 64) {
+                low |= value << first;
+                if (first > 0 && first + bitsPerWord > 64)
+                    high |= value >> (64 - first);
+            } else {
+                high |= value << (first - 64);
+            }
+            text =
+                blank == std::string_view::npos ? std::string_view() : trim(text.substr(0, blank));
+        }
+    }
+    static LowBits of(std::initializer_list<int> bits) {
+        LowBits mask;
+        for (const int bit : bits)
+            (bit < 64 ? mask.low : mask.high) |= std::uint64_t(1) << (bit % 64);
+        return mask;
+    }
+    bool hasAll(const LowBits& mask) const {
+        return (low & mask.low) == mask.low && (high & mask.high) == mask.high;
+    }
+    int countOf(const LowBits& mask) const {
+        return std::popcount(low & mask.low) + std::popcount(high & mask.high);
+    }
 };
 
 // Whether `mount` is `path` or one of its parent folders.
@@ -204,48 +246,85 @@ KernelVersion parseKernelRelease(std::string_view release) {
 
 std::optional<int> maxFunctionKeys(std::string_view devices, int bitsPerWord) {
     // Key codes of the kernel's input events: F1..F10, F11, F12, and the letters by rows.
-    static constexpr int functionKeys[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88};
-    static constexpr int letters[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                                      33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-    constexpr int EventKey = 1; // EV_KEY
+    static const LowBits functionKeys =
+        LowBits::of({59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88});
+    static const LowBits letters =
+        LowBits::of({16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                     33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50});
+    static const LowBits eventKey = LowBits::of({1}); // EV_KEY
 
     std::optional<int> most;
-    Bitmap events, keys;
+    // The device's bitmaps are read at its end, and only for a device the keyboard handler
+    // serves: a list of thousands of other devices costs a look at each of their lines.
+    std::string_view events, keys;
     bool keyboardHandler = false;
     const auto endDevice = [&] {
         // A keyboard is a device that the kernel's keyboard handler serves, that reports keys,
         // and that has every letter: power buttons, the media keys of headsets and remotes, and
         // mice report keys too, but no letters. Virtual keyboards of remote sessions have them.
-        const auto all = [&](const auto& codes) {
-            return std::all_of(std::begin(codes), std::end(codes),
-                               [&](int code) { return keys.has(code, bitsPerWord); });
-        };
-        if (keyboardHandler && events.has(EventKey, bitsPerWord) && all(letters)) {
-            const auto count = std::count_if(std::begin(functionKeys), std::end(functionKeys),
-                                             [&](int code) { return keys.has(code, bitsPerWord); });
-            most = std::max(most.value_or(0), static_cast<int>(count));
-        }
+        // The letters lie below bit 64: most devices are told apart by one word.
+        if (keyboardHandler && LowBits(keys, bitsPerWord, 64).hasAll(letters) &&
+            LowBits(events, bitsPerWord, 2).hasAll(eventKey))
+            most = std::max(most.value_or(0), LowBits(keys, bitsPerWord, 89).countOf(functionKeys));
         events = {};
         keys = {};
         keyboardHandler = false;
     };
-    forEachLine(devices, [&](std::string_view line) {
-        // Each device is a block of lines that starts with its "I:" line and ends at a blank one.
-        if (trim(line).empty() || startsWith(line, "I:")) {
-            endDevice();
-        } else if (startsWith(line, "H: Handlers=")) {
-            std::string_view rest = line.substr(12);
-            while (!(rest = trim(rest)).empty()) {
-                const std::size_t blank = rest.find(' ');
-                keyboardHandler = keyboardHandler || rest.substr(0, blank) == "kbd";
-                rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank);
+    // Each device is a block of lines that starts with its "I:" line and ends at a blank one.
+    // The lines are told apart by their first letter, which spares most of them any other
+    // look, and the kernel writes a device's name, paths and ids before its handlers and its
+    // bitmaps: from an "I:" line the reading goes straight on to the next handlers line, and
+    // from the handlers of a device that is not the keyboard handler's to the next device.
+    constexpr std::string_view Handlers = "H: Handlers=";
+    constexpr std::string_view Device = "I:";
+    // Where the next line that starts with `prefix` starts, or the end.
+    const auto nextLine = [&](std::string_view prefix, std::size_t from) {
+        std::size_t at = devices.find(prefix, from);
+        while (at != std::string_view::npos && at > 0 && devices[at - 1] != '\n')
+            at = devices.find(prefix, at + 1);
+        return at == std::string_view::npos ? devices.size() : at;
+    };
+    std::size_t pos = 0;
+    while (pos < devices.size()) {
+        const std::size_t feed = devices.find('\n', pos);
+        const std::size_t end = feed == std::string_view::npos ? devices.size() : feed;
+        const std::string_view text = devices.substr(pos, end - pos);
+        pos = feed == std::string_view::npos ? devices.size() : feed + 1;
+        switch (text.empty() ? ' ' : text.front()) {
+        case 'I':
+            if (startsWith(text, Device)) {
+                endDevice();
+                pos = nextLine(Handlers, pos);
             }
-        } else if (startsWith(line, "B: EV=")) {
-            events = Bitmap(line.substr(6));
-        } else if (startsWith(line, "B: KEY=")) {
-            keys = Bitmap(line.substr(7));
+            break;
+        case 'H':
+            if (startsWith(text, Handlers)) {
+                // "kbd" as one of the blank-separated names.
+                const std::string_view names = text.substr(Handlers.size());
+                for (std::size_t at = names.find("kbd"); at != std::string_view::npos;
+                     at = names.find("kbd", at + 1)) {
+                    const bool starts = at == 0 || isBlank(names[at - 1]);
+                    const bool ends = at + 3 == names.size() || isBlank(names[at + 3]);
+                    keyboardHandler = keyboardHandler || (starts && ends);
+                }
+                // Another handler's device ends unread at the next device.
+                if (!keyboardHandler)
+                    pos = nextLine(Device, pos);
+            }
+            break;
+        case 'B':
+            if (startsWith(text, "B: EV="))
+                events = text.substr(6);
+            else if (startsWith(text, "B: KEY="))
+                keys = text.substr(7);
+            break;
+        default:
+            // Only a line that starts blank can be blank.
+            if (text.empty() || (isBlank(text.front()) && trim(text).empty()))
+                endDevice();
+            break;
         }
-    });
+    }
     endDevice();
     return most;
 }

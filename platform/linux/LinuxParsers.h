@@ -39,7 +39,9 @@ KernelVersion parseKernelRelease(std::string_view release);
 // The most function keys among F1 to F12 that one keyboard of /proc/bus/input/devices has,
 // read from its KEY= bitmap; nullopt when no device is a keyboard. F13 to F24 do not count:
 // USB keyboards declare them whether or not the board has them. `bitsPerWord` is the width of
-// the kernel's long, in which the bitmap words are printed.
+// the kernel's long, in which the bitmap words are printed (32 or 64). Each device is read as
+// the kernel writes it: its "I:" line first, its handlers line before its bitmaps; in time
+// linear in the text.
 std::optional<int> maxFunctionKeys(std::string_view devices,
                                    int bitsPerWord = 8 * static_cast<int>(sizeof(long)));
 

@@ -4,12 +4,15 @@
 #include <QPalette>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -111,22 +114,40 @@ std::optional<std::string> LinuxSources::readRegularFile(const std::string& path
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    // /proc files report no size, so read until the end.
-    std::string content;
-    char chunk[16384];
+    // /proc files report no size, so read until the end, into a buffer that doubles as it
+    // fills (the allocator moves large ones without copying), and make the text of it once:
+    // a list of thousands of lines costs few reads and one copy.
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::size_t size = std::min<std::size_t>(cap, 65536) + 1;
+    std::unique_ptr<char, Free> buffer(static_cast<char*>(std::malloc(size)));
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (buffer == nullptr)
+            throw std::bad_alloc();
+        if (filled == size) {
+            if (size > cap)
+                return std::nullopt;
+            size = std::min(cap, 2 * size) + 1;
+            char* grown = static_cast<char*>(std::realloc(buffer.get(), size));
+            if (grown == nullptr)
+                throw std::bad_alloc();
+            buffer.release();
+            buffer.reset(grown);
+        }
+        const ssize_t n = ::read(fd, buffer.get() + filled, size - filled);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return std::nullopt;
         if (n == 0)
             break;
-        if (static_cast<std::size_t>(n) > cap - content.size())
-            return std::nullopt;
-        content.append(chunk, static_cast<std::size_t>(n));
+        filled += static_cast<std::size_t>(n);
     }
-    return content;
+    if (filled > cap)
+        return std::nullopt;
+    return std::string(buffer.get(), filled);
 }
 
 std::optional<FileSystemStats> LinuxSources::fileSystemStats(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -168,15 +169,15 @@ private slots:
         const QString path = make(dir, kind);
         QCOMPARE(NotesFile::isOrdinaryFile(path), ordinary);
         // A FIFO opened for reading would wait here for a writer.
-        const std::optional<QByteArray> bytes = NotesFile::read(path);
-        QCOMPARE(bytes.has_value(), ordinary);
+        const std::optional<QString> read = NotesFile::readText(path);
+        QCOMPARE(read.has_value(), ordinary);
         if (ordinary)
-            QCOMPARE(*bytes, QByteArray("One\r\n"));
+            QCOMPARE(*read, QString("One\r\n"));
     }
 
     void emptyPathIsNoFile() {
         QVERIFY(!NotesFile::isOrdinaryFile(QString()));
-        QVERIFY(!NotesFile::read(QString()));
+        QVERIFY(!NotesFile::readText(QString()));
     }
 
     void readFailureAfterLookup() {
@@ -184,7 +185,7 @@ private slots:
         const QString path = QStringLiteral("/proc/self/mem");
         if (!NotesFile::isOrdinaryFile(path))
             QSKIP("no /proc/self/mem here");
-        QVERIFY(!NotesFile::read(path));
+        QVERIFY(!NotesFile::readText(path));
     }
 
     void openFailureAfterLookup() {
@@ -194,15 +195,15 @@ private slots:
         const QString path = make(dir, Kind::Regular);
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         QVERIFY(NotesFile::isOrdinaryFile(path));
-        QVERIFY(!NotesFile::read(path));
+        QVERIFY(!NotesFile::readText(path));
     }
 
     void shippedNotesBesideTheProgram() {
-        const std::optional<QByteArray> bytes = NotesFile::read(VELMORA_SHIPPED_NOTES);
-        QVERIFY(bytes);
-        QVERIFY(bytes->endsWith("\r\n"));
+        std::optional<QString> text = NotesFile::readText(VELMORA_SHIPPED_NOTES);
+        QVERIFY(text);
+        QVERIFY(text->endsWith("\r\n"));
         NoteList list;
-        list.appendText(NotesFile::decode(*bytes));
+        list.appendText(std::move(*text));
         QVERIFY(list.count() >= 3);
         for (const QString& note : list.toStringList()) {
             QVERIFY(!note.trimmed().isEmpty());
@@ -212,17 +213,64 @@ private slots:
         }
     }
 
-    void readsEveryByte() {
+    // A file of many pieces reads as its bytes decode whole: characters of two, three and four
+    // bytes, invalid and cut-short sequences and end marks fall on every side of the pieces'
+    // edges, and a line longer than a piece is cut between its characters.
+    void readsInPiecesAsWhole_data() {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::newRow("short lines") << QByteArray("Note 1234: \xc3\xa9t\xc3\xa9 \xe2\x82\xac\r\n");
+        QTest::newRow("one long line") << QByteArray("words \xf0\x9f\x98\x80\xe2\x82\xac\xc3\xa9 ");
+        QTest::newRow("invalid and cut short")
+            << QByteArray("x\xe2\x82\rA\xf0\x9f\x98\n\xff\xc0\x80\xed\xa0\x80\xe2");
+        QTest::newRow("no ASCII at all") << QByteArray("\xe4\xb8\xad\xe6\x96\x87\xf0\x9f\x98\x80");
+        QTest::newRow("lead bytes only") << QByteArray("\xf0\xe2\xc3");
+    }
+    void readsInPiecesAsWhole() {
+        QFETCH(QByteArray, unit);
         QTemporaryDir dir;
         const QString path = dir.filePath("big.txt");
-        QByteArray bytes;
-        for (int i = 0; i < 100000; ++i)
-            bytes += QByteArray::number(i) + "\r\n";
+        // Each size puts the pieces' edges at another place in the unit.
+        for (const qsizetype size : {3 * NotesFile::PieceBytes + 1, 2 * NotesFile::PieceBytes - 1,
+                                     NotesFile::PieceBytes + 2}) {
+            const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
+            QVERIFY(test::put(path, bytes));
+            const std::optional<QString> read = NotesFile::readText(path);
+            QVERIFY(read);
+            QVERIFY2(*read == NotesFile::decode(bytes), qPrintable(QString::number(size)));
+        }
+    }
+
+    // A file that holds more than its size said when it was opened (a /proc file says 0) is
+    // read to its end.
+    void fileLargerThanItsSizeReadWhole() {
+        const QString path = QStringLiteral("/proc/self/cmdline");
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        QCOMPARE(NotesFile::read(path).value_or(QByteArray()), bytes);
+        if (!NotesFile::isOrdinaryFile(path) || !file.open(QIODevice::ReadOnly))
+            QSKIP("no /proc/self/cmdline here");
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.isEmpty());
+        const std::optional<QString> read = NotesFile::readText(path);
+        QVERIFY(read);
+        QCOMPARE(*read, NotesFile::decode(bytes));
+    }
+
+    // Reading takes the text's room and one piece: a file's bytes are never all in memory
+    // beside its text, however long its one line.
+    void longLineNeedsNoCopyOfTheFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.txt");
+        const qsizetype size = 3 * NotesFile::PieceBytes + 5;
+        const QByteArray unit("Velmora \xe2\x82\xac ");
+        QVERIFY(test::put(path, unit.repeated(size / unit.size() + 1).left(size)));
+        QList<qsizetype> taken;
+        NotesFile::setAllocationProbe([&](qsizetype bytes) { taken.append(bytes); });
+        const std::optional<QString> read = NotesFile::readText(path);
+        NotesFile::setAllocationProbe(nullptr);
+        QVERIFY(read);
+        QCOMPARE(taken.size(), qsizetype(2));
+        QVERIFY(taken[0] >= qsizetype(sizeof(QChar)) * read->size());
+        QCOMPARE(taken[1], NotesFile::PieceBytes);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "CaptionLabel.h"
 #include "CodePage.h"
 #include "LinuxSystemQueries.h"
+#include "NotesFile.h"
 #include "NotesFixture.h"
 #include "StatisticsFixture.h"
 #include "SystemCodePage.h"
@@ -64,6 +65,24 @@ private slots:
                  QStringList({utf8("Caf\xc3\xa9 ouvert"), utf8("Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
                                                                "e \xc3\xa0 la carte")}));
         QCOMPARE(tip.lblTipText->caption(), utf8("Caf\xc3\xa9 ouvert"));
+    }
+
+    // A notes file of many pieces reads as its bytes decode whole: cut after its carriage
+    // returns, and held whole where a line runs past a piece.
+    void notesFileInPiecesInIsoLatin1() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TIPOFDAY.TXT");
+        const qsizetype size = 2 * NotesFile::PieceBytes + 7;
+        for (const QByteArray& unit :
+             {QByteArray("Caf\xe9 ouvert\r\n"), QByteArray("cr\xe8me br\xfbl\xe9"
+                                                           "e ")}) {
+            const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
+            QVERIFY(test::put(path, bytes));
+            const std::optional<QString> read = NotesFile::readText(path);
+            QVERIFY(read);
+            QVERIFY(*read == CodePage::decode(bytes));
+            QVERIFY(read->contains(utf8("\xc3\xa9")));
+        }
     }
 
     void byteOrderMarkStaysCharacters() {

@@ -1,7 +1,9 @@
 // The windows' fonts under a font configuration without metric aliases, where "Arial" and
 // "MS Sans Serif" would fall back to a face of other metrics: the program's substitutions
-// make both Liberation Sans, and the windows' default font is Liberation Sans at 8 pt.
+// make both Liberation Sans, and the windows' default font is Liberation Sans at 8 pt. The
+// configuration is read ahead, as the program reads it.
 #include "FittingLabel.h"
+#include "FontConfiguration.h"
 #include "Fonts.h"
 #include "MessageRecorder.h"
 #include "ScriptedSystemQueries.h"
@@ -69,5 +71,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(Fonts)
+// As the program starts: the font configuration is read ahead while the application object is
+// made, and must be the one the environment names (FONTCONFIG_FILE), as Qt would read it.
+int main(int argc, char** argv) {
+    FontConfigurationLoad configuration;
+    QApplication app(argc, argv);
+    configuration.wait();
+    Fonts fonts;
+    return QTest::qExec(&fonts, argc, argv);
+}
 #include "tst_fonts.moc"

@@ -194,6 +194,19 @@ private slots:
             << QString::fromStdString("I: Bus=0011\nH: Handlers=kbd\nB: EV=3\n" + letters +
                                       "\nI: Bus=0003\nH: Handlers=kbd\nB: EV=3\n" + tenKeys)
             << 10;
+        // Only a handlers line of its own makes a device the keyboard handler's, not a name
+        // that reads like one; a device without handlers hides no keyboard after it.
+        QTest::newRow("handlers in a name")
+            << QString::fromStdString("I: Bus=0003\nN: Name=\"H: Handlers=kbd\"\n"
+                                      "H: Handlers=mouse0\nB: EV=3\n" +
+                                      tenKeys)
+            << -1;
+        QTest::newRow("a device without handlers, then a keyboard")
+            << QString::fromStdString("I: Bus=0019\nN: Name=\"Lid\"\nB: EV=21\n\n"
+                                      "I: Bus=0011\nN: Name=\"Keyboard\"\nP: Phys=x\n"
+                                      "H: Handlers=sysrq kbd leds\nB: EV=120013\n" +
+                                      tenKeys)
+            << 10;
         // Each device stands alone: the handler of one and the keys of the next make none.
         QTest::newRow("handler and keys of two devices")
             << QString::fromStdString("I: Bus=0011\nH: Handlers=kbd\nB: EV=3\n"

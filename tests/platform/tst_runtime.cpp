@@ -1,5 +1,6 @@
 #include "Checked.h"
 #include "Form.h"
+#include "IdleWork.h"
 #include "MessageRecorder.h"
 #include "RunTime.h"
 
@@ -19,16 +20,18 @@ using velmora::test::processQueued;
 
 namespace {
 
-// A window that counts how often it was displayed.
+// A window that counts how often it was displayed and painted.
 class CountingWindow : public QWidget {
 public:
     int shown = 0;
+    int paints = 0;
 
 protected:
     void showEvent(QShowEvent* event) override {
         ++shown;
         QWidget::showEvent(event);
     }
+    void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
 // Forms whose handlers the test sets. Two types, so that two forms can be loaded at once.
@@ -36,10 +39,12 @@ template <int N> class ScriptedForm : public Form {
 public:
     std::function<void(ScriptedForm&)> onLoad;
     std::function<void(ScriptedForm&)> onUnload;
+    std::function<void(ScriptedForm&)> onFirstPaint;
     inline static int loads = 0;
     inline static int unloads = 0;
     inline static int terminates = 0;
     inline static int everShown = 0;
+    inline static int firstPaints = 0;
     std::function<void(ScriptedForm&)> onEvent;
     CountingWindow* counting = nullptr;
 
@@ -69,13 +74,18 @@ protected:
             onUnload(*this);
     }
     void Form_Terminate() override { ++terminates; }
+    void afterFirstPaint() override {
+        ++firstPaints;
+        if (onFirstPaint)
+            onFirstPaint(*this);
+    }
 };
 
 using FormA = ScriptedForm<1>;
 using FormB = ScriptedForm<2>;
 
 template <class F> void resetCounts() {
-    F::loads = F::unloads = F::terminates = F::everShown = 0;
+    F::loads = F::unloads = F::terminates = F::everShown = F::firstPaints = 0;
 }
 
 } // namespace
@@ -213,6 +223,81 @@ private slots:
         a.Show();
         QCOMPARE(FormA::loads, 2);
         QVERIFY(a.window() != nullptr);
+    }
+
+    // The window's work that can wait runs once per load, after the window's first paint
+    // and not inside it, and lets the idle work start.
+    void afterFirstPaintRunsOnceAfterThePaint() {
+        test::RunFixture run;
+        FormA& a = form<FormA>();
+        int paintsSeen = -1;
+        a.onFirstPaint = [&](FormA& self) { paintsSeen = self.counting->paints; };
+        bool idleRan = false;
+        QObject context;
+        IdleWork::add(&context, [&] { idleRan = true; });
+        a.Show();
+        processQueued();
+        QCOMPARE(FormA::firstPaints, 0);
+        QVERIFY(!idleRan);
+        QVERIFY(QTest::qWaitForWindowExposed(a.window()));
+        for (int turn = 0; turn < 100 && !idleRan; ++turn)
+            processQueued();
+        QCOMPARE(FormA::firstPaints, 1);
+        QVERIFY(paintsSeen >= 1);
+        QVERIFY(idleRan);
+        a.window()->repaint();
+        processQueued();
+        QCOMPARE(FormA::firstPaints, 1);
+
+        // A new load is a new window, painted for the first time again.
+        RunTime::guard([&] { a.Unload(); });
+        a.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(a.window()));
+        for (int turn = 0; turn < 100 && FormA::firstPaints < 2; ++turn)
+            processQueued();
+        QCOMPARE(FormA::firstPaints, 2);
+    }
+
+    // Idle work runs a piece at a time, in order, from its start: what falls due while a piece
+    // runs comes before the next piece. A piece whose object is gone is skipped; one that
+    // fails leaves the others to run; a reset drops them and forgets the tasks.
+    void idleWorkRunsAPieceAtATime() {
+        test::RunFixture run;
+        QStringList order;
+        QObject context;
+        auto* gone = new QObject;
+        IdleWork::add(&context, [&] {
+            order << "first";
+            QTimer::singleShot(0, &context, [&] { order << "due meanwhile"; });
+        });
+        IdleWork::add(gone, [&] { order << "of a gone object"; });
+        IdleWork::add(&context, [&] {
+            order << "failing";
+            throw std::bad_alloc();
+        });
+        IdleWork::add(&context, [&] { order << "last"; });
+        delete gone;
+        processQueued();
+        QVERIFY(order.isEmpty());
+        QVERIFY(IdleWork::pending());
+
+        IdleWork::start();
+        IdleWork::start();
+        for (int turn = 0; turn < 100 && IdleWork::pending(); ++turn)
+            processQueued();
+        processQueued();
+        QCOMPARE(order, QStringList({"first", "due meanwhile", "failing", "last"}));
+        QVERIFY(run.messages.boxes.isEmpty());
+
+        QVERIFY(IdleWork::once("task"));
+        QVERIFY(!IdleWork::once("task"));
+        IdleWork::add(&context, [&] { order << "dropped"; });
+        IdleWork::reset();
+        QVERIFY(!IdleWork::pending());
+        QVERIFY(IdleWork::once("task"));
+        IdleWork::start();
+        processQueued();
+        QCOMPARE(order.size(), 4);
     }
 
     void terminateRunsWhenFormIsReleased() {

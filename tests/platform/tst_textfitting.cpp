@@ -62,6 +62,36 @@ private slots:
         }
     }
 
+    // The fonts prepared ahead of a fitting are exactly those it can give, as the same
+    // requests, so that a prepared fitting meets no font for the first time.
+    void sizesOfAreTheFontsFitGives_data() {
+        QTest::addColumn<double>("designed");
+        QTest::addColumn<int>("count");
+        QTest::newRow("12 pt") << 12.0 << 11;
+        QTest::newRow("13.5 pt") << 13.5 << 14;
+        QTest::newRow("a quarter point") << 8.25 << 4;
+        QTest::newRow("at the floor") << 7.0 << 1;
+        QTest::newRow("below the floor") << 6.0 << 1;
+    }
+    void sizesOfAreTheFontsFitGives() {
+        QFETCH(double, designed);
+        QFETCH(int, count);
+        QFont font("MS Sans Serif");
+        font.setPointSizeF(designed);
+        font.setBold(true);
+        const QList<QFont> sizes = fitting::sizesOf(font);
+        QCOMPARE(sizes.size(), qsizetype(count));
+        QCOMPARE(sizes.first(), font);
+        for (qsizetype i = 1; i < sizes.size(); ++i)
+            QVERIFY(sizes[i].pointSizeF() < sizes[i - 1].pointSizeF());
+        for (double budget = 0; budget <= designed * 10 + 1; budget += 0.25) {
+            const fitting::Fit fit = fitting::fit(font, 10, [&](const QFont& f, qsizetype k) {
+                return f.pointSizeF() * double(k) <= budget;
+            });
+            QVERIFY2(sizes.contains(fit.font), qPrintable(QString::number(budget)));
+        }
+    }
+
     void elided_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kept");

@@ -1,4 +1,5 @@
 #include "FittingLabel.h"
+#include "IdleWork.h"
 #include "MessageRecorder.h"
 #include "ScriptedSystemQueries.h"
 #include "Twips.h"
@@ -6,6 +7,7 @@
 #include "frmSplash.h"
 #include "frmTip.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -106,9 +108,29 @@ private slots:
         QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::SplashScreen);
         QVERIFY(splash.window()->windowTitle().isEmpty());
+    }
+
+    // The pointers are read from the cursor theme once the splash is first on screen; the
+    // same turn prepares the first press of the statistics window, piece by piece, without a
+    // reading, a box or a window.
+    void oncePaintedTheHourglassAndTheFirstPressPrepared() {
+        frmSplash& splash = startSplash();
+        QVERIFY(QTest::qWaitForWindowExposed(splash.window()));
+        for (int turn = 0; turn < 1000 && (IdleWork::pending() ||
+                                           splash.window()->cursor().shape() != Qt::WaitCursor);
+             ++turn)
+            test::processQueued();
+        QVERIFY(!IdleWork::pending());
         QCOMPARE(splash.window()->cursor().shape(), Qt::WaitCursor);
         QCOMPARE(splash.lblLicenseTo->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(splash.Frame1->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(queries->calls, std::vector<std::string>{"GetUserNameA"});
+        QVERIFY(run->messages.boxes.isEmpty());
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(window == splash.window() || !window->isVisible(),
+                     qPrintable(window->metaObject()->className()));
+        QVERIFY(splash.Timer1->isActive());
+        QVERIFY(splash.isLoaded());
     }
 
     // No title bar and no state but the normal one: whatever a window manager does to the

@@ -1,0 +1,159 @@
+// The keyboard reading over an input-device list of 1,000 and 10,000 devices (laptops, docks
+// and virtual machines list dozens; a host of many virtual keyboards, thousands), beside a raw
+// read of the same file, in turn in the same run: the backend reads the list as a press does
+// (through its sources, from a file standing in for /proc/bus/input/devices) and parses it.
+// The goal is the reading within 2x of the raw read at 10,000 devices, and a cost per device
+// that does not grow with the list.
+#include "LinuxParsers.h"
+#include "LinuxSources.h"
+#include "LinuxSystemQueries.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace velmora;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The kinds of device a list holds, as the kernel writes them; `%d` is the device's number.
+constexpr const char* Devices[] = {
+    "I: Bus=0011 Vendor=0001 Product=0001 Version=ab83\n"
+    "N: Name=\"AT Translated Set 2 keyboard\"\n"
+    "P: Phys=isa0060/serio0/input0\n"
+    "S: Sysfs=/devices/platform/i8042/serio0/input/input%d\n"
+    "U: Uniq=\n"
+    "H: Handlers=sysrq kbd leds event%d \n"
+    "B: PROP=0\n"
+    "B: EV=120013\n"
+    "B: KEY=402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe\n"
+    "B: MSC=10\n"
+    "B: LED=7\n\n",
+    "I: Bus=0003 Vendor=046d Product=c52b Version=0111\n"
+    "N: Name=\"Logitech USB Receiver Mouse\"\n"
+    "P: Phys=usb-0000:00:14.0-2/input1\n"
+    "S: Sysfs=/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1/input/input%d\n"
+    "U: Uniq=\n"
+    "H: Handlers=mouse0 event%d \n"
+    "B: PROP=0\n"
+    "B: EV=17\n"
+    "B: KEY=ffff0000 0 0 0 0\n"
+    "B: REL=1943\n"
+    "B: MSC=10\n\n",
+    "I: Bus=0019 Vendor=0000 Product=0001 Version=0000\n"
+    "N: Name=\"Power Button\"\n"
+    "P: Phys=LNXPWRBN/button/input0\n"
+    "S: Sysfs=/devices/LNXSYSTM:00/LNXPWRBN:00/input/input%d\n"
+    "U: Uniq=\n"
+    "H: Handlers=kbd event%d \n"
+    "B: PROP=0\n"
+    "B: EV=3\n"
+    "B: KEY=10000000000000 0\n\n",
+    "I: Bus=0019 Vendor=0000 Product=0005 Version=0000\n"
+    "N: Name=\"Lid Switch\"\n"
+    "P: Phys=PNP0C0D/button/input0\n"
+    "S: Sysfs=/devices/LNXSYSTM:00/LNXSYBUS:00/PNP0C0D:00/input/input%d\n"
+    "U: Uniq=\n"
+    "H: Handlers=event%d \n"
+    "B: PROP=0\n"
+    "B: EV=21\n"
+    "B: SW=1\n\n",
+};
+
+std::string deviceList(int count) {
+    std::string list;
+    char device[1024];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(device, sizeof device, Devices[i % std::size(Devices)], i, i);
+        list += device;
+    }
+    return list;
+}
+
+// The real sources, with the device list read from a file of the benchmark's own.
+class DeviceListFile : public linux_backend::LinuxSources {
+public:
+    std::string path;
+    std::optional<std::string> readTextFile(const std::string& wanted) override {
+        if (wanted == "/proc/bus/input/devices")
+            return readRegularFile(path, textFileCap(wanted));
+        return LinuxSources::readTextFile(wanted);
+    }
+};
+
+// Reads the file through, as RawCalls does: the least any reader of it costs.
+std::size_t rawRead(const std::string& path) {
+    char buffer[4096];
+    std::size_t total = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        total += static_cast<std::size_t>(n);
+    ::close(fd);
+    return total;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void KeyboardReadingOfDeviceList(benchmark::State& state) {
+    const int devices = static_cast<int>(state.range(0));
+    char name[] = "/tmp/velmora-devices-XXXXXX";
+    const int fd = ::mkstemp(name);
+    const std::string list = deviceList(devices);
+    if (fd < 0 || ::write(fd, list.data(), list.size()) != static_cast<ssize_t>(list.size())) {
+        state.SkipWithError("cannot write the device list");
+        return;
+    }
+    ::close(fd);
+    DeviceListFile sources;
+    sources.path = name;
+    linux_backend::LinuxSystemQueries queries(sources);
+    if (queries.GetKeyboardType(2) != 12 || rawRead(name) != list.size()) {
+        state.SkipWithError("the device list was not read whole");
+        ::unlink(name);
+        return;
+    }
+
+    std::vector<double> reading, raw;
+    std::size_t sink = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        sink += static_cast<std::size_t>(queries.GetKeyboardType(2));
+        const auto read = Clock::now();
+        sink += rawRead(name);
+        const auto end = Clock::now();
+        reading.push_back(std::chrono::duration<double, std::micro>(read - start).count());
+        raw.push_back(std::chrono::duration<double, std::micro>(end - read).count());
+        state.SetIterationTime(std::chrono::duration<double>(read - start).count());
+    }
+    benchmark::DoNotOptimize(sink);
+    ::unlink(name);
+    state.counters["devices"] = devices;
+    state.counters["list_KB"] = static_cast<double>(list.size()) / 1e3;
+    state.counters["reading_us"] = median(reading);
+    state.counters["raw_read_us"] = median(raw);
+    state.counters["x_raw"] = median(reading) / median(raw);
+    state.counters["goal_x"] = 2;
+    state.counters["ns_per_device"] = median(reading) * 1e3 / devices;
+}
+BENCHMARK(KeyboardReadingOfDeviceList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+namespace velmora {
+
+// Work the program does ahead of need while it waits on its user (the splash's seconds, the
+// notes dialog): small pieces, one per turn of the event loop, so that a paint or a timer
+// that falls due waits for one piece at most, never for the whole. A piece that fails
+// (memory running out) is dropped silently: its work is then done when it is needed.
+namespace IdleWork {
+
+// Queues a piece after those already queued. It is skipped if `context` is gone by its turn.
+void add(QObject* context, std::function<void()> piece);
+// Starts running the queued pieces, and those queued later, once control is back in the
+// event loop. Starting again changes nothing.
+void start();
+// Whether the work named `task` is still to be queued in this run: true the first time it is
+// asked, false after, so that work asked for by several windows is queued once.
+bool once(const char* task);
+// Whether pieces are queued that have not run yet.
+bool pending();
+// Drops the queued pieces, forgets the tasks and stops, for a new run in the same process.
+void reset();
+
+} // namespace IdleWork
+} // namespace velmora

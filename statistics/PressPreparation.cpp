@@ -1,0 +1,87 @@
+// What the statistics window's first press meets for the first time, made ready in idle time.
+#include "FittingTextBox.h"
+#include "IdleWork.h"
+#include "RunTime.h"
+#include "TextFitting.h"
+#include "Twips.h"
+#include "VelmoraForm.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStyle>
+
+namespace velmora {
+
+namespace {
+
+// The characters of the readings: figures, grouping, names of systems and processors, paths.
+QString readingCharacters() {
+    QString characters;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        characters += QChar(c);
+    return characters + fitting::Ellipsis;
+}
+
+// Loads the font's engine and the advances of the readings' glyphs, as a fitting measures.
+void measure(const QFont& font) {
+    QFontMetricsF(font).horizontalAdvance(readingCharacters());
+}
+
+// Fills a text box of the readings' design, never shown, with readings that fit, that step
+// down and that are elided, so that the text boxes' layout and fitting have run once.
+void fillTextBox(double points) {
+    FittingTextBox box(VelmoraForm::BoxFont(points), nullptr);
+    twips::place(&box, 0, 0, 2055, 615);
+    for (const QString& reading :
+         {QStringLiteral("25,272,987,648"), QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
+          readingCharacters().repeated(4)})
+        box.setFittedText(reading);
+    // The glyphs drawn once, at the size the readings mostly keep.
+    QImage image(1, 1, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(box.designedFont());
+    painter.drawText(0, 0, readingCharacters());
+}
+
+// The box's icon from the icon theme, whose folders are looked through once.
+void loadMessageBoxIcon(QStyle::StandardPixmap icon) {
+    const int side = qApp->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    qApp->style()->standardIcon(icon).pixmap(side, side);
+}
+
+// Builds and lays out a box as the run time shows it, never shown: its style, buttons and text
+// are loaded once.
+void layOutMessageBox(QMessageBox::Icon icon) {
+    QMessageBox box(icon, RunTime::title(), QStringLiteral("The name of this computer is --> "),
+                    QMessageBox::Ok);
+    box.ensurePolished();
+    box.sizeHint();
+}
+
+} // namespace
+
+void VelmoraForm::PrepareFirstPress() {
+    if (qApp == nullptr || !IdleWork::once("first press"))
+        return;
+    // Each size is one piece: a font engine is the largest unit of this work.
+    QList<QFont> fonts;
+    for (const double points : {UserNamePoints, ReadingPoints})
+        for (const QFont& font : fitting::sizesOf(BoxFont(points)))
+            if (!fonts.contains(font))
+                fonts.append(font);
+    for (const QFont& font : fonts)
+        IdleWork::add(qApp, [font] { measure(font); });
+    for (const double points : {UserNamePoints, ReadingPoints})
+        IdleWork::add(qApp, [points] { fillTextBox(points); });
+    // A box costs a few milliseconds however warm: its icon and the box itself are a piece
+    // each.
+    for (const auto icon : {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxCritical})
+        IdleWork::add(qApp, [icon] { loadMessageBoxIcon(icon); });
+    for (const auto icon : {QMessageBox::Information, QMessageBox::Critical})
+        IdleWork::add(qApp, [icon] { layOutMessageBox(icon); });
+}
+
+} // namespace velmora
