@@ -1,12 +1,15 @@
 // One fresh process for the cold-press benchmark. Modes:
 //   record    prints the calls the first press makes (RawCalls' line form);
-//   press     prints the nanoseconds of the first press on the real backend, then the median
-//             of later presses in the same process;
+//   press     prints the nanoseconds of the first press on the real backend, then the medians
+//             of later presses in the same process: as they come (most readings unchanged, so
+//             most boxes keep their text), and with every box emptied before the press, so
+//             that the press fills all seventeen as the first one does;
 //   raw FILE  prints the nanoseconds of the calls listed in FILE, made directly.
 // The press modes run the program as a user meets it: the splash, painted, with the program
 // left idle as long as it has work to do ahead (the splash stays up for 9 s), the notes
 // dialog, painted, closed, and the statistics window, painted, before the press. The press's
 // two message boxes are answered at once.
+#include "FittingTextBox.h"
 #include "IdleWork.h"
 #include "LinuxSystemQueries.h"
 #include "MessageRecorder.h"
@@ -46,6 +49,11 @@ int rawCalls(int argc, char** argv) {
     const qint64 ns = timer.nsecsElapsed();
     std::printf("%lld %zu\n", static_cast<long long>(ns), sink % 2);
     return 0;
+}
+
+qint64 medianOf(std::vector<qint64> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
 bool painted(const Form& f) {
@@ -111,9 +119,18 @@ private:
                 window.showcommand->click();
                 later.push_back(timer.nsecsElapsed());
             }
-            std::nth_element(later.begin(), later.begin() + LaterPresses / 2, later.end());
-            std::printf("%lld %lld\n", static_cast<long long>(first),
-                        static_cast<long long>(later[LaterPresses / 2]));
+            std::vector<qint64> refilled;
+            const auto boxes = window.window()->findChildren<FittingTextBox*>();
+            for (int i = 0; i < LaterPresses; ++i) {
+                for (FittingTextBox* box : boxes)
+                    box->setFittedText(QString());
+                timer.restart();
+                window.showcommand->click();
+                refilled.push_back(timer.nsecsElapsed());
+            }
+            std::printf("%lld %lld %lld\n", static_cast<long long>(first),
+                        static_cast<long long>(medianOf(later)),
+                        static_cast<long long>(medianOf(refilled)));
         }
         std::fflush(stdout);
         QCoreApplication::exit(0);

@@ -38,13 +38,20 @@ Fit fit(const QFont& designed, qsizetype units, const Fits& fits) {
         font.setPointSizeF(floor);
         // A text too long for the smallest size (a long note) is not laid out at every step.
         if (fits(font, units)) {
-            for (double size = points - StepPoints; size > floor; size -= StepPoints) {
-                QFont step = designed;
-                step.setPointSizeF(size);
-                if (fits(step, units))
-                    return {step, units};
+            // Between the designed size, which does not fit, and the floor, which does: a text
+            // never takes more room at a smaller size, so the largest step that fits is found
+            // by halving, each measure a layout of the whole text.
+            const QList<QFont> sizes = sizesOf(designed);
+            qsizetype tooLarge = 0;              // sizes[0] is the designed size
+            qsizetype fitsAt = sizes.size() - 1; // the floor
+            while (fitsAt - tooLarge > 1) {
+                const qsizetype middle = tooLarge + (fitsAt - tooLarge) / 2;
+                if (fits(sizes[middle], units))
+                    fitsAt = middle;
+                else
+                    tooLarge = middle;
             }
-            return {font, units};
+            return {sizes[fitsAt], units};
         }
     }
     // The most units that fit: more units never take less room.

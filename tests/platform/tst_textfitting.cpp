@@ -62,6 +62,31 @@ private slots:
         }
     }
 
+    // Stepping down finds the largest step that fits, whatever the budget, in a number of
+    // measures that grows with the logarithm of the number of steps.
+    void stepsDownToTheLargestThatFits() {
+        for (const double designed : {12.0, 13.5, 9.75}) {
+            QFont font("Liberation Sans");
+            font.setPointSizeF(designed);
+            for (double budget = 70; budget <= designed * 10; budget += 0.1) {
+                int measures = 0;
+                const fitting::Fit fit = fitting::fit(font, 10, [&](const QFont& f, qsizetype k) {
+                    ++measures;
+                    return f.pointSizeF() * double(k) <= budget;
+                });
+                double largest = 7.0;
+                for (double size = designed; size > 7.0; size -= 0.5)
+                    if (size * 10 <= budget) {
+                        largest = size;
+                        break;
+                    }
+                QCOMPARE(fit.font.pointSizeF(), largest);
+                QCOMPARE(fit.kept, qsizetype(10));
+                QVERIFY2(measures <= 2 + 4, qPrintable(QString::number(measures)));
+            }
+        }
+    }
+
     // The fonts prepared ahead of a fitting are exactly those it can give, as the same
     // requests, so that a prepared fitting meets no font for the first time.
     void sizesOfAreTheFontsFitGives_data() {
