@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <new>
 
 namespace velmora {
 
@@ -50,15 +51,11 @@ void NoteList::append(QStringView note) {
 void NoteList::appendText(QString text) {
     if (text.isEmpty())
         return;
-    // Everything that can run out of memory comes before the list changes: the starts are
-    // reserved, then the text joins the buffer, and only then are the starts added.
-    // Counting the end marks first spares the list its growing copies on a large file.
-    const auto* const chars = reinterpret_cast<const char16_t*>(text.constData());
-    const auto marks = std::count(chars, chars + text.size(), u'\r');
-    const std::size_t needed = starts_.size() + static_cast<std::size_t>(marks) + 1;
-    if (needed > starts_.capacity())
-        starts_.reserve(std::max(needed, 2 * starts_.capacity()));
+    // One pass over the text: the starts are added as the end marks are found, and a failure
+    // to find room for them takes back what this call added.
+    const std::size_t oldCount = starts_.size();
     qsizetype pos = text_.size();
+    const qsizetype oldLength = pos;
     if (text_.isEmpty())
         text_ = std::move(text);
     else
@@ -67,19 +64,25 @@ void NoteList::appendText(QString text) {
     const QStringView all(text_);
     const qsizetype end = all.size();
     qsizetype mark = finalMark_;
-    while (pos < end) {
-        starts_.push_back(entry(pos, mark));
-        const qsizetype cr = all.indexOf(u'\r', pos);
-        if (cr < 0) {
-            mark = 0;
-            break;
+    try {
+        while (pos < end) {
+            starts_.push_back(entry(pos, mark));
+            const qsizetype cr = all.indexOf(u'\r', pos);
+            if (cr < 0) {
+                mark = 0;
+                break;
+            }
+            pos = cr + 1;
+            mark = 1;
+            if (pos < end && all[pos] == u'\n') {
+                ++pos;
+                mark = 2;
+            }
         }
-        pos = cr + 1;
-        mark = 1;
-        if (pos < end && all[pos] == u'\n') {
-            ++pos;
-            mark = 2;
-        }
+    } catch (const std::bad_alloc&) {
+        starts_.resize(oldCount);
+        text_.truncate(oldLength);
+        throw;
     }
     finalMark_ = mark;
 }

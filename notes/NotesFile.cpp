@@ -1,6 +1,7 @@
 #include "NotesFile.h"
 
 #include "CodePage.h"
+#include "LargePages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +54,7 @@ std::optional<QString> decodePieces(qsizetype expectedBytes, Reader readSome) {
     const qsizetype room = decoder.maxLength(expectedBytes);
     probeAllocation(room * qsizetype(sizeof(QChar)));
     QString text(room, Qt::Uninitialized);
+    adviseLargePages(text.data(), room * qsizetype(sizeof(QChar)));
     qsizetype length = 0;
     const auto append = [&](QByteArrayView piece) {
         const qsizetype needed = length + decoder.maxLength(piece.size());
@@ -62,6 +64,7 @@ std::optional<QString> decodePieces(qsizetype expectedBytes, Reader readSome) {
             probeAllocation(more * qsizetype(sizeof(QChar)));
             text.truncate(length);
             text.resize(more);
+            adviseLargePages(text.data() + length, (more - length) * qsizetype(sizeof(QChar)));
         }
         length = decoder.decode(piece, text.data() + length) - text.constData();
     };

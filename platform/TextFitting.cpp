@@ -11,6 +11,9 @@ namespace {
 // Layouts are measured in fractions of a pixel; a text that ends exactly on the box's edge fits.
 constexpr double Tolerance = 0.01;
 
+// The first number of units tried when a text is cut: about what a small box holds.
+constexpr qsizetype FirstProbe = 16;
+
 qsizetype headEnd(const QString& text, qsizetype end) {
     if (end > 0 && end < text.size() && text[end - 1].isHighSurrogate() &&
         text[end].isLowSurrogate())
@@ -54,20 +57,25 @@ Fit fit(const QFont& designed, qsizetype units, const Fits& fits) {
             return {sizes[fitsAt], units};
         }
     }
-    // The most units that fit: more units never take less room.
-    qsizetype low = 0;
-    qsizetype high = units - 1;
-    qsizetype best = 0;
-    while (low <= high) {
-        const qsizetype middle = low + (high - low) / 2;
-        if (fits(font, middle)) {
-            best = middle;
-            low = middle + 1;
-        } else {
-            high = middle - 1;
+    // The most units that fit: more units never take less room. Doubling from a few units
+    // and then halving keeps every measure within twice what fits, however long the text.
+    qsizetype kept = 0;        // fits (none kept: the mark alone is always shown)
+    qsizetype tooMany = units; // does not fit
+    for (qsizetype probe = FirstProbe; probe < tooMany; probe *= 2) {
+        if (!fits(font, probe)) {
+            tooMany = probe;
+            break;
         }
+        kept = probe;
     }
-    return {font, best};
+    while (tooMany - kept > 1) {
+        const qsizetype middle = kept + (tooMany - kept) / 2;
+        if (fits(font, middle))
+            kept = middle;
+        else
+            tooMany = middle;
+    }
+    return {font, kept};
 }
 
 QList<QFont> sizesOf(const QFont& designed) {

@@ -47,19 +47,36 @@ private slots:
     }
 
     // A text far too long for its box costs a number of measures that grows with the
-    // logarithm of its length, not with the length.
+    // logarithm of its length, not with the length, and after the whole text at the designed
+    // size and at the floor no measure lays out more than twice what fits.
+    void longTextIsMeasuredFewTimes_data() {
+        QTest::addColumn<qsizetype>("units");
+        QTest::addColumn<double>("budget");
+        QTest::addColumn<qsizetype>("kept");
+        QTest::newRow("1000 units, 100 fit") << qsizetype(1000) << 700.0 << qsizetype(100);
+        QTest::newRow("a million units, 100 fit") << qsizetype(1000000) << 700.0 << qsizetype(100);
+        QTest::newRow("a million units, 3 fit") << qsizetype(1000000) << 21.0 << qsizetype(3);
+        QTest::newRow("a million units, 5000 fit")
+            << qsizetype(1000000) << 35000.0 << qsizetype(5000);
+        QTest::newRow("17 units, 16 fit") << qsizetype(17) << 112.0 << qsizetype(16);
+    }
     void longTextIsMeasuredFewTimes() {
+        QFETCH(qsizetype, units);
+        QFETCH(double, budget);
+        QFETCH(qsizetype, kept);
         QFont font("Liberation Sans");
         font.setPointSizeF(9.75);
-        for (const qsizetype units : {qsizetype(1000), qsizetype(1000000)}) {
-            int measures = 0;
-            const fitting::Fit fit = fitting::fit(font, units, [&](const QFont& f, qsizetype k) {
-                ++measures;
-                return f.pointSizeF() * double(k) <= 700.0;
-            });
-            QCOMPARE(fit.kept, qsizetype(100));
-            QVERIFY2(measures <= 2 + 21, qPrintable(QString::number(measures)));
-        }
+        QList<qsizetype> measured;
+        const fitting::Fit fit = fitting::fit(font, units, [&](const QFont& f, qsizetype k) {
+            measured.append(k);
+            return f.pointSizeF() * double(k) <= budget;
+        });
+        QCOMPARE(fit.kept, kept);
+        QCOMPARE(fit.font.pointSizeF(), 7.0);
+        QVERIFY2(measured.size() <= 2 + 2 * 21, qPrintable(QString::number(measured.size())));
+        for (qsizetype i = 2; i < measured.size(); ++i)
+            QVERIFY2(measured[i] <= std::max<qsizetype>(16, 2 * kept),
+                     qPrintable(QString::number(measured[i])));
     }
 
     // Stepping down finds the largest step that fits, whatever the budget, in a number of

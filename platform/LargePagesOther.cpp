@@ -1,0 +1,7 @@
+#include "LargePages.h"
+
+namespace velmora {
+
+void adviseLargePages(void*, qsizetype) {}
+
+} // namespace velmora
