@@ -30,16 +30,25 @@ QString notesFolder(const QString& name, qsizetype bytes) {
     return QDir::toNativeSeparators(folder);
 }
 
+// Stamps the first paint as it comes: the event loop goes on with the idle work that follows a
+// paint before it returns.
 class FirstPaint : public QObject {
 public:
+    explicit FirstPaint(const QElapsedTimer& timer) : timer_(timer) {}
     bool painted = false;
+    qint64 nanoseconds = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && !painted) {
             painted = true;
+            nanoseconds = timer_.nsecsElapsed();
+        }
         return false;
     }
+
+private:
+    const QElapsedTimer& timer_;
 };
 
 // Seconds from the dialog's load to the first paint of its note, or a negative value when
@@ -51,11 +60,11 @@ double loadToFirstPaint(const QString& folder) {
     timer.start();
     frmTip& tip = form<frmTip>();
     tip.Show();
-    FirstPaint watcher;
+    FirstPaint watcher(timer);
     tip.lblTipText->installEventFilter(&watcher);
     while (!watcher.painted && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const double seconds = static_cast<double>(watcher.nanoseconds) / 1e9;
     const bool shown = watcher.painted && tip.TipList.count() == 1;
     tip.lblTipText->removeEventFilter(&watcher);
     RunTime::reset();

@@ -82,7 +82,7 @@ public:
                                    std::int32_t* totalClusters) = 0;
 
     // A capability of the display behind `hdc`; with NUMCOLORS the number of colours,
-    // 2^depth (alpha not counted, at most 2^24).
+    // 2^bits with bits the colour bits of the screen (alpha not counted), 0 past 30 bits.
     virtual std::int32_t GetDeviceCaps(HDC hdc, std::int32_t index) = 0;
 
     // Fills the version record whose dwOSVersionInfoSize the caller set to 148.
