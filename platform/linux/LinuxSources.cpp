@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -180,11 +180,30 @@ std::optional<std::uint64_t> LinuxSources::addressSpaceLimit() {
 }
 
 std::optional<std::string> LinuxSources::systemLibraryFile() {
-    // Any function of the C library tells which file it was loaded from.
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&::gethostname), &info) == 0 || info.dli_fname == nullptr)
-        return std::nullopt;
-    return std::string(info.dli_fname);
+    // Any function of the C library tells which file it was loaded from: the loaded object
+    // one of whose segments holds it. (dladdr would also look through the library's symbols
+    // for the nearest one, which the name does not need.)
+    struct Search {
+        std::uintptr_t address;
+        std::optional<std::string> file;
+    } search{reinterpret_cast<std::uintptr_t>(&::gethostname), std::nullopt};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* object, std::size_t, void* data) {
+            auto& found = *static_cast<Search*>(data);
+            for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+                const std::uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type == PT_LOAD && found.address >= start &&
+                    found.address - start < segment.p_memsz) {
+                    if (object->dlpi_name != nullptr && object->dlpi_name[0] != '\0')
+                        found.file = std::string(object->dlpi_name);
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.file;
 }
 
 std::uint32_t LinuxSources::pageSize() {

@@ -81,6 +81,13 @@ if runpath_entries "$prefix/lib/velmora/velmora" | grep -vqE '^\[\$(ORIGIN|\{ORI
         "$prefix/lib/velmora/velmora" | grep -E 'RUNPATH|RPATH')"
 fi
 
+# Full RELRO: the program's relocations are bound at load and read-only after.
+installed_dynamic=$(readelf -d "$prefix/lib/velmora/velmora")
+grep -qE '\(FLAGS\).*BIND_NOW' <<<"$installed_dynamic" ||
+    fail "the installed program is not bound at load: $(grep -E 'FLAGS' <<<"$installed_dynamic")"
+readelf -lW "$prefix/lib/velmora/velmora" | grep -q GNU_RELRO ||
+    fail "the installed program has no read-only relocations"
+
 desktop-file-validate "$prefix/share/applications/org.velmora.Velmora.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml" >/dev/null
 desktop_entry=$prefix/share/applications/org.velmora.Velmora.desktop
