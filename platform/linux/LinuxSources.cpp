@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <link.h>
 #include <fcntl.h>
+#include <link.h>
 #include <memory>
 #include <new>
 #include <pwd.h>
