@@ -38,7 +38,7 @@ QStringList notesOf(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
-    const QString decoded = velmora::NotesFile::decode(bytes);
+    const QString decoded = velmora::CodePage::decode(bytes);
     const QStringList notes = notesOf(decoded);
     if (decoded.isEmpty() != notes.isEmpty())
         std::abort();

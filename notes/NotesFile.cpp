@@ -150,8 +150,4 @@ std::optional<QString> readText(const QString& path) {
 
 #endif
 
-QString decode(QByteArrayView bytes) {
-    return CodePage::decode(bytes);
-}
-
 } // namespace velmora::NotesFile

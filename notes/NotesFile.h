@@ -19,19 +19,15 @@ inline constexpr const char* FileName = "TIPOFDAY.TXT";
 // do not match. Nothing is opened.
 bool isOrdinaryFile(const QString& path);
 
-// The text of the ordinary file at the path in the system's code page, as decode() gives it
-// for the file's bytes; nothing when the lookup finds no ordinary file or the open or a read
-// fails. The file is read in pieces, each decoded into the one text as it comes, so that no
+// The text of the ordinary file at the path in the system's code page, as CodePage::decode
+// gives it for the file's bytes; nothing when the lookup finds no ordinary file or the open or a
+// read fails. The file is read in pieces, each decoded into the one text as it comes, so that no
 // copy of its whole bytes is ever kept beside the text. Throws std::bad_alloc when the text
 // does not fit in memory.
 std::optional<QString> readText(const QString& path);
 
 // The bytes of a piece that readText reads at a time.
 inline constexpr qsizetype PieceBytes = 256 * 1024;
-
-// The text of the bytes in the system's code page (the locale's encoding), in one piece.
-// A byte-order mark is not recognised: it stays as a character at the start.
-QString decode(QByteArrayView bytes);
 
 // For tests: runs with the size in bytes of each buffer that readText is about to take; a probe
 // that throws std::bad_alloc stands for memory running out at that buffer. An empty probe (the

@@ -6,6 +6,7 @@
 #include "NotesFile.h"
 #include "Pictures.h"
 #include "RunTime.h"
+#include "TextFitting.h"
 #include "TipDialog.h"
 #include "TipSettings.h"
 #include "Twips.h"
@@ -71,13 +72,13 @@ QPushButton* button(QWidget* parent, const QString& caption, int left, int top) 
 const QColor White(255, 255, 255);
 
 // The most characters a label's box can show, with room to spare: a character per pixel of
-// its width on every line of its height, at the smallest size a caption is fitted to (7 pt),
+// its width on every line of its height, at the smallest size a caption is fitted to,
 // twice over. A longer note is cut to this before it reaches the label, so that laying it
 // out and reading it aloud cost no more than the box holds, whatever the note's length.
 qsizetype capacityOf(const QLabel* label) {
     QFont smallest = label->font();
-    if (smallest.pointSizeF() > 7.0)
-        smallest.setPointSizeF(7.0);
+    if (smallest.pointSizeF() > fitting::FloorPoints)
+        smallest.setPointSizeF(fitting::FloorPoints);
     const int line = std::max(1, QFontMetrics(smallest).lineSpacing());
     const qsizetype lines = label->height() / line + 1;
     const qsizetype perLine = label->width() + 1;

@@ -83,15 +83,7 @@ void FittingLabel::refit() {
     // A screen reader and a mouse user both get the caption whole.
     const QString whole = spoken(caption_);
     setAccessibleName(whole);
-    if (elided) {
-        if (!elided_)
-            description_ = accessibleDescription();
-        setToolTip(fitting::wholeTextTip(whole));
-        setAccessibleDescription(whole);
-    } else if (elided_) {
-        setToolTip(QString());
-        setAccessibleDescription(description_);
-    }
+    fitting::showWholeWhenElided(*this, whole, elided_, elided, description_);
     elided_ = elided;
 
     if (sizing_ == Sizing::ToText) {

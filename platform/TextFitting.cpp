@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QTextDocument>
+#include <QWidget>
 #include <algorithm>
 
 namespace velmora::fitting {
@@ -123,6 +124,19 @@ bool fitsBox(const QString& text, const QFont& font, const QPaintDevice* device,
 QString wholeTextTip(const QString& text) {
     // Rich text wraps in a tooltip; plain text would run on in one line past the screen.
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+void showWholeWhenElided(QWidget& control, const QString& whole, bool wasElided, bool elided,
+                         QString& description) {
+    if (elided) {
+        if (!wasElided)
+            description = control.accessibleDescription();
+        control.setToolTip(wholeTextTip(whole));
+        control.setAccessibleDescription(whole);
+    } else if (wasElided) {
+        control.setToolTip(QString());
+        control.setAccessibleDescription(description);
+    }
 }
 
 } // namespace velmora::fitting

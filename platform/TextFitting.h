@@ -7,6 +7,7 @@
 #include <functional>
 
 class QPaintDevice;
+class QWidget;
 
 // How a text is made to fit the box it is drawn in, for text boxes and labels alike: a text
 // that does not fit is drawn in smaller sizes of its designed font (same family and weight),
@@ -47,5 +48,13 @@ bool fitsBox(const QString& text, const QFont& font, const QPaintDevice* device,
 
 // The tooltip that shows a whole text, wrapped to a readable width however long it is.
 QString wholeTextTip(const QString& text);
+
+// While a control's text is elided, the whole text (`whole`, as a reader speaks it) is its
+// tooltip and accessible description; once it shows whole again, the description it had
+// before comes back. `wasElided` and `elided` are the states before and after the fitting;
+// `description` keeps the control's own description in between. Nothing is set when the
+// state does not change, so a refitting that changes nothing sends a reader no event.
+void showWholeWhenElided(QWidget& control, const QString& whole, bool wasElided, bool elided,
+                         QString& description);
 
 } // namespace velmora::fitting

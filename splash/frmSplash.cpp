@@ -53,6 +53,8 @@ QWidget* frmSplash::createWindow() {
     // The fixed dialog border around a client area without a title bar; a splash window is
     // kept out of the task bar.
     auto* window = new QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    // Each load has a timer of its own, started when its window is first shown.
+    started_ = false;
     window->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     const int border = window->frameWidth();
     const QSize clientSize = twips::size(7380, 4245);

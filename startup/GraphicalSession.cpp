@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -71,6 +72,9 @@ struct HeldMessage {
 };
 
 struct Watch {
+    // The xcb plugin's event thread starts while the application is being made, and may give
+    // messages of its own.
+    std::mutex lock;
     QtMessageHandler previous = nullptr;
     QList<HeldMessage> held;
     std::optional<SessionFault> fault;
@@ -83,6 +87,7 @@ Watch& watch() {
 
 void watchMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     Watch& w = watch();
+    const std::lock_guard hold(w.lock);
     const QByteArray utf8 = text.toUtf8();
     const char* category = context.category != nullptr ? context.category : "";
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -175,18 +180,26 @@ std::optional<SessionFault> faultOfScreen(int depth) {
 }
 
 WindowSystemWatch::WindowSystemWatch() {
-    watch().held.clear();
-    watch().fault.reset();
-    watch().previous = qInstallMessageHandler(watchMessage);
+    Watch& w = watch();
+    const std::lock_guard hold(w.lock);
+    w.held.clear();
+    w.fault.reset();
+    w.previous = qInstallMessageHandler(watchMessage);
 }
 
 void WindowSystemWatch::dropHeld() {
+    const std::lock_guard hold(watch().lock);
     watch().held.clear();
 }
 
 WindowSystemWatch::~WindowSystemWatch() {
-    qInstallMessageHandler(watch().previous);
-    const QList<HeldMessage> held = std::exchange(watch().held, {});
+    QList<HeldMessage> held;
+    {
+        Watch& w = watch();
+        const std::lock_guard hold(w.lock);
+        qInstallMessageHandler(w.previous);
+        held = std::exchange(w.held, {});
+    }
     for (const HeldMessage& m : held) {
         const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
                                          m.category.constData());

@@ -79,8 +79,7 @@ void FittingTextBox::setFittedText(const QString& text) {
     // A box shows the same reading again at the size it was already fitted to.
     if (text == this->text())
         return;
-    if (!isElided())
-        description_ = accessibleDescription();
+    const bool wasElided = isElided();
     const double room = roomForText();
     const fitting::Fit fit =
         fitting::fit(designed_, text.size(), [&](const QFont& font, qsizetype kept) {
@@ -92,13 +91,7 @@ void FittingTextBox::setFittedText(const QString& text) {
         setFont(fit.font);
     setText(text);
     shown_ = fitting::elided(text, fit.kept, Qt::ElideMiddle);
-    if (isElided()) {
-        setToolTip(fitting::wholeTextTip(text));
-        setAccessibleDescription(text);
-    } else {
-        setToolTip(QString());
-        setAccessibleDescription(description_);
-    }
+    fitting::showWholeWhenElided(*this, text, wasElided, isElided(), description_);
     // The start of the text is what a reader needs; keep it in view.
     setCursorPosition(0);
     update();

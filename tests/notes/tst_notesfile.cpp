@@ -1,3 +1,4 @@
+#include "CodePage.h"
 #include "NoteList.h"
 #include "NotesFile.h"
 #include "NotesFixture.h"
@@ -20,7 +21,7 @@ QString text(const char* bytes) {
 
 // What the decoder makes of one line's bytes on their own.
 QString decoded(QByteArrayView bytes) {
-    return NotesFile::decode(bytes);
+    return CodePage::decode(bytes);
 }
 
 enum class Kind {
@@ -119,7 +120,7 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(QStringList, notes);
         NoteList list;
-        list.appendText(NotesFile::decode(test::readFixture(fixture)));
+        list.appendText(CodePage::decode(test::readFixture(fixture)));
         QCOMPARE(list.toStringList(), notes);
         QCOMPARE(list.count(), notes.size());
     }
@@ -127,7 +128,7 @@ private slots:
     void invalidBytesBecomeReplacementCharacters() {
         // The decoder's answer for the invalid fixture, spelled out.
         NoteList list;
-        list.appendText(NotesFile::decode(test::readFixture("invalid.txt")));
+        list.appendText(CodePage::decode(test::readFixture("invalid.txt")));
         QCOMPARE(list.count(), 4);
         QCOMPARE(list.item(1), text("caf\xef\xbf\xbd"));
         QVERIFY(list.item(2).size() >= 1);
@@ -236,7 +237,7 @@ private slots:
             QVERIFY(test::put(path, bytes));
             const std::optional<QString> read = NotesFile::readText(path);
             QVERIFY(read);
-            QVERIFY2(*read == NotesFile::decode(bytes), qPrintable(QString::number(size)));
+            QVERIFY2(*read == CodePage::decode(bytes), qPrintable(QString::number(size)));
         }
     }
 
@@ -252,7 +253,7 @@ private slots:
         QVERIFY(!bytes.isEmpty());
         const std::optional<QString> read = NotesFile::readText(path);
         QVERIFY(read);
-        QCOMPARE(*read, NotesFile::decode(bytes));
+        QCOMPARE(*read, CodePage::decode(bytes));
     }
 
     // Reading takes the text's room and one piece: a file's bytes are never all in memory

@@ -87,6 +87,16 @@ private slots:
         QCOMPARE(run->quitCalls, 0);
     }
 
+    void aSecondLoadStartsItsOwnTimer() {
+        frmSplash& splash = startSplash();
+        QVERIFY(QMetaObject::invokeMethod(splash.Timer1, "timeout"));
+        QVERIFY(!splash.isLoaded());
+        test::processQueued();
+        splash.Show();
+        QVERIFY(splash.isLoaded());
+        QVERIFY(splash.Timer1->isActive());
+    }
+
     void keysAndClicksChangeNothing() {
         frmSplash& splash = startSplash();
         QWidget* window = splash.window();

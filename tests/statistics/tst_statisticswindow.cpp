@@ -37,6 +37,19 @@ QList<FittingTextBox*> boxes(VelmoraForm& f) {
     return all;
 }
 
+// Counts the tooltip changes of the object it watches.
+class ToolTipChanges : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ToolTipChange)
+            ++count;
+        return false;
+    }
+};
+
 // Notes the state of the window when it is first displayed.
 class FirstShowWatcher : public QObject {
 public:
@@ -359,6 +372,16 @@ private slots:
 
         box->setFittedText("1,000");
         QCOMPARE(box->font().pointSizeF(), 12.0);
+
+        // A reading that fits, after one that fitted too, leaves the tooltip alone (and the
+        // description with it): each change of them is an event a screen reader hears.
+        const QString described = box->accessibleDescription();
+        ToolTipChanges changes;
+        box->installEventFilter(&changes);
+        box->setFittedText("2,000");
+        box->removeEventFilter(&changes);
+        QCOMPARE(changes.count, 0);
+        QCOMPARE(box->accessibleDescription(), described);
     }
 
     // Below 7 pt a reading is no longer legible: what does not fit then is elided in the
