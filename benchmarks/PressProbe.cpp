@@ -12,6 +12,7 @@
 #include "FittingTextBox.h"
 #include "IdleWork.h"
 #include "LinuxSystemQueries.h"
+#include "Median.h"
 #include "MessageRecorder.h"
 #include "Program.h"
 #include "RawCalls.h"
@@ -49,11 +50,6 @@ int rawCalls(int argc, char** argv) {
     const qint64 ns = timer.nsecsElapsed();
     std::printf("%lld %zu\n", static_cast<long long>(ns), sink % 2);
     return 0;
-}
-
-qint64 medianOf(std::vector<qint64> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 bool painted(const Form& f) {
@@ -129,8 +125,8 @@ private:
                 refilled.push_back(timer.nsecsElapsed());
             }
             std::printf("%lld %lld %lld\n", static_cast<long long>(first),
-                        static_cast<long long>(medianOf(later)),
-                        static_cast<long long>(medianOf(refilled)));
+                        static_cast<long long>(median(later)),
+                        static_cast<long long>(median(refilled)));
         }
         std::fflush(stdout);
         QCoreApplication::exit(0);

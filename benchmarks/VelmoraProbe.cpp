@@ -1,4 +1,4 @@
-// The program as it starts for a user, stopped when its splash is first shown.
+// The program as it starts for a user, stopped when its splash is first exposed (mapped).
 #include "FirstExposeProbe.h"
 #include "Program.h"
 

@@ -7,6 +7,8 @@
 #include "LinuxParsers.h"
 #include "LinuxSources.h"
 #include "LinuxSystemQueries.h"
+#include "Median.h"
+#include "RawCalls.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -87,23 +89,9 @@ public:
     }
 };
 
-// Reads the file through, as RawCalls does: the least any reader of it costs.
+// Reads the file through: the least any reader of it costs.
 std::size_t rawRead(const std::string& path) {
-    char buffer[4096];
-    std::size_t total = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        total += static_cast<std::size_t>(n);
-    ::close(fd);
-    return total;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return makeRawCalls({RawCall{RawCall::File, path}});
 }
 
 void KeyboardReadingOfDeviceList(benchmark::State& state) {

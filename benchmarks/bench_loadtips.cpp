@@ -3,6 +3,7 @@
 // loads it, in turn in the same run: the speed of each in MB/s of the file (goal: LoadTips at
 // 0.9x of the reference or better) and the peak resident memory each adds, as a factor of the
 // file's size (goal: LoadTips at 2.5x or less: one decoded copy and the list).
+#include "Median.h"
 #include "RunTime.h"
 #include "TipSettings.h"
 #include "frmTip.h"
@@ -122,12 +123,6 @@ Measure inFreshProcess(const char* which) {
     if (figures.size() != 2)
         return {};
     return {figures[0].toDouble(), figures[1].toDouble()};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // In turn in each round, so that a load on the machine falls on both. Speed in MB/s; peak

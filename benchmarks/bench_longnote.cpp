@@ -2,6 +2,7 @@
 // 30 MB line beside one of a 1 KB line, measured alternately in the same run. The goal is the
 // long note within 2x of the short one.
 #include "CaptionLabel.h"
+#include "Median.h"
 #include "RunTime.h"
 #include "frmTip.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace velmora;
 
@@ -30,8 +32,8 @@ QString notesFolder(const QString& name, qsizetype bytes) {
     return QDir::toNativeSeparators(folder);
 }
 
-// Stamps the first paint as it comes: the event loop goes on with the idle work that follows a
-// paint before it returns.
+// Stamps the end of the note's first paint as it comes: the event loop goes on with the idle
+// work that follows a paint before it returns.
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(const QElapsedTimer& timer) : timer_(timer) {}
@@ -39,12 +41,14 @@ public:
     qint64 nanoseconds = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painted) {
-            painted = true;
-            nanoseconds = timer_.nsecsElapsed();
-        }
-        return false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || painted)
+            return false;
+        // The label paints its note here, so that the figure holds the paint itself.
+        watched->event(event);
+        painted = true;
+        nanoseconds = timer_.nsecsElapsed();
+        return true;
     }
 
 private:
@@ -78,8 +82,10 @@ void LoadToFirstPaint(benchmark::State& state) {
         state.SkipWithError("cannot write the notes files");
         return;
     }
-    loadToFirstPaint(shortNote); // the fonts' first load is not the dialog's
-    double shortTotal = 0, longTotal = 0;
+    // The fonts' first load, and the first reading of each file, are not the dialog's.
+    loadToFirstPaint(shortNote);
+    loadToFirstPaint(longNote);
+    std::vector<double> shortTimes, longTimes;
     for (auto _ : state) {
         const double s = loadToFirstPaint(shortNote);
         const double l = loadToFirstPaint(longNote);
@@ -87,14 +93,13 @@ void LoadToFirstPaint(benchmark::State& state) {
             state.SkipWithError("the note was not painted");
             return;
         }
-        shortTotal += s;
-        longTotal += l;
+        shortTimes.push_back(s);
+        longTimes.push_back(l);
         state.SetIterationTime(l);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["note_30MB_ms"] = longTotal / n * 1e3;
-    state.counters["note_1KB_ms"] = shortTotal / n * 1e3;
-    state.counters["x_1KB"] = longTotal / shortTotal;
+    state.counters["note_30MB_ms"] = median(longTimes) * 1e3;
+    state.counters["note_1KB_ms"] = median(shortTimes) * 1e3;
+    state.counters["x_1KB"] = median(longTimes) / median(shortTimes);
     state.counters["goal_x"] = 2;
 }
 BENCHMARK(LoadToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -3,6 +3,7 @@
 // fresh process beside later ones and beside the same calls made cold in another fresh
 // process.
 #include "LinuxSystemQueries.h"
+#include "Median.h"
 #include "MessageRecorder.h"
 #include "RawCalls.h"
 #include "VelmoraForm.h"
@@ -73,12 +74,6 @@ void LaterPress(benchmark::State& state) {
         state.SkipWithError("a later press showed a message box");
 }
 BENCHMARK(LaterPress)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The first press of a fresh process, run as a user meets it (the program left idle under its
 // splash and notes dialog first), beside later presses in the same process, and beside the

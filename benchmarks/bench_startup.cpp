@@ -3,6 +3,8 @@
 // program against plain Qt programs built in the same tree, run in turn in each round, with
 // the medians of the rounds reported. The goal is the program within 1.05x of the window of
 // seventeen read-only line edits and a button, in time and in memory.
+#include "Median.h"
+
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cerrno>
@@ -172,12 +174,6 @@ private:
 std::optional<std::string> xvfbDisplay() {
     static Xvfb server;
     return server.display();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Samples {

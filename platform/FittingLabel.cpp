@@ -82,7 +82,8 @@ void FittingLabel::refit() {
 
     // A screen reader and a mouse user both get the caption whole.
     const QString whole = spoken(caption_);
-    setAccessibleName(whole);
+    if (accessibleName() != whole)
+        setAccessibleName(whole);
     fitting::showWholeWhenElided(*this, whole, elided_, elided, description_);
     elided_ = elided;
 

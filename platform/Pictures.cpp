@@ -86,9 +86,14 @@ QPixmap iconPicture(qreal devicePixelRatio) {
 }
 
 QIcon appIcon() {
-    QIcon icon;
-    for (const int side : IconSizes)
-        icon.addPixmap(QPixmap::fromImage(iconImage(side)));
+    // Drawn once, for every window that asks; never destroyed, so that no pixmap outlives the
+    // application at the end of the process.
+    static const QIcon& icon = *[] {
+        auto* drawn = new QIcon;
+        for (const int side : IconSizes)
+            drawn->addPixmap(QPixmap::fromImage(iconImage(side)));
+        return drawn;
+    }();
     return icon;
 }
 

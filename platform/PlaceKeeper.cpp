@@ -12,13 +12,6 @@ namespace {
 constexpr Qt::WindowStates NotNormal =
     Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
-// Where a frame of the given size is centred on the screen's available area.
-QPoint centredFrame(QSize frame) {
-    QRect rect(QPoint(0, 0), frame);
-    rect.moveCenter(twips::availableArea().center());
-    return rect.topLeft();
-}
-
 } // namespace
 
 PlaceKeeper* PlaceKeeper::keep(QWidget* window) {
@@ -39,7 +32,7 @@ bool PlaceKeeper::eventFilter(QObject* watched, QEvent* event) {
             // until the window manager frames it. The platform may still shift the window to
             // put its frame where it was asked for, with no move event: look again then.
             takeFrame();
-            place_ = QRect(centredFrame(frame_) + frameOffset_, window_->size());
+            place_ = QRect(twips::centredPlace(frame_) + frameOffset_, window_->size());
             scheduleReturn();
         }
         break;
@@ -94,7 +87,7 @@ void PlaceKeeper::observe() {
         const bool firstFrame = frame_ == place_->size();
         takeFrame();
         if (firstFrame && centred_)
-            place_->moveTopLeft(centredFrame(frame_) + frameOffset_);
+            place_->moveTopLeft(twips::centredPlace(frame_) + frameOffset_);
     }
     if (client.topLeft() == place_->topLeft())
         return;
@@ -138,7 +131,7 @@ void PlaceKeeper::returnToPlace() {
     }
     // Never off the screen, nor partly: a place that no longer fits is centred again.
     if (!twips::availableArea().contains(QRect(place_->topLeft() - frameOffset_, frame_))) {
-        place_->moveTopLeft(centredFrame(frame_) + frameOffset_);
+        place_->moveTopLeft(twips::centredPlace(frame_) + frameOffset_);
         centred_ = true;
     }
     if (window_->geometry() != *place_)

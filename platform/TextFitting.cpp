@@ -131,8 +131,11 @@ void showWholeWhenElided(QWidget& control, const QString& whole, bool wasElided,
     if (elided) {
         if (!wasElided)
             description = control.accessibleDescription();
-        control.setToolTip(wholeTextTip(whole));
-        control.setAccessibleDescription(whole);
+        const QString tip = wholeTextTip(whole);
+        if (control.toolTip() != tip)
+            control.setToolTip(tip);
+        if (control.accessibleDescription() != whole)
+            control.setAccessibleDescription(whole);
     } else if (wasElided) {
         control.setToolTip(QString());
         control.setAccessibleDescription(description);

@@ -52,8 +52,8 @@ QString wholeTextTip(const QString& text);
 // While a control's text is elided, the whole text (`whole`, as a reader speaks it) is its
 // tooltip and accessible description; once it shows whole again, the description it had
 // before comes back. `wasElided` and `elided` are the states before and after the fitting;
-// `description` keeps the control's own description in between. Nothing is set when the
-// state does not change, so a refitting that changes nothing sends a reader no event.
+// `description` keeps the control's own description in between. Nothing is set that already
+// holds, so a refitting that changes nothing sends a reader no event.
 void showWholeWhenElided(QWidget& control, const QString& whole, bool wasElided, bool elided,
                          QString& description);
 

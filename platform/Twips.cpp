@@ -121,15 +121,15 @@ QRect availableArea() {
     return screen != nullptr ? screen->availableGeometry() : screenGeometry();
 }
 
-QPoint centredPlace(const QWidget* window) {
-    // Until the window is framed its frame geometry is its own geometry.
-    QRect frame(QPoint(0, 0), window->frameGeometry().size());
-    frame.moveCenter(availableArea().center());
-    return frame.topLeft();
+QPoint centredPlace(QSize frame) {
+    QRect rect(QPoint(0, 0), frame);
+    rect.moveCenter(availableArea().center());
+    return rect.topLeft();
 }
 
 void centre(QWidget* window) {
-    window->move(centredPlace(window));
+    // Until the window is framed its frame geometry is its own geometry.
+    window->move(centredPlace(window->frameGeometry().size()));
 }
 
 } // namespace velmora::twips

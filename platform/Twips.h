@@ -34,11 +34,11 @@ void setScreenFacts(std::optional<ScreenFacts> facts);
 // The facts of a screen of `native` device pixels at a logical DPI of `logicalDpiX` x
 // `logicalDpiY` and `ratio` device pixels to a logical pixel.
 ScreenFacts screenFacts(QSize native, double logicalDpiX, double logicalDpiY, double ratio);
-// Where a window's frame goes (its top-left, as QWidget::move takes it) to centre the whole
-// window, frame included, on the primary screen's available area. Before the window manager
-// has framed the window its frame is not known, and the client area is centred.
-QPoint centredPlace(const QWidget* window);
-// Moves a window to its centred place.
+// Where a frame of the given size goes (its top-left, as QWidget::move takes it) to be centred
+// on the primary screen's available area.
+QPoint centredPlace(QSize frame);
+// Moves a window to the place that centres its whole frame. Until the window manager has
+// framed the window its frame is not known, and the client area is centred.
 void centre(QWidget* window);
 // The primary screen's available area.
 QRect availableArea();

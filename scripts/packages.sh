@@ -10,6 +10,8 @@ needs_i386() {
 install_packages() {
     local missing=() pkg
     for pkg in "$@"; do
+        # The lists share a few names; each is asked for once.
+        case " ${missing[*]} " in *" $pkg "*) continue ;; esac
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$pkg")
     done

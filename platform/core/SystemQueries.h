@@ -82,7 +82,8 @@ public:
                                    std::int32_t* totalClusters) = 0;
 
     // A capability of the display behind `hdc`; with NUMCOLORS the number of colours,
-    // 2^bits with bits the colour bits of the screen (alpha not counted), 0 past 30 bits.
+    // 2^bits with bits the colour bits of the screen, alpha not counted: on Linux those of its
+    // visual (0 past 30 bits), on Windows its bits per pixel, at most 24.
     virtual std::int32_t GetDeviceCaps(HDC hdc, std::int32_t index) = 0;
 
     // Fills the version record whose dwOSVersionInfoSize the caller set to 148.

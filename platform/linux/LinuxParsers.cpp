@@ -117,9 +117,6 @@ std::string shellValue(std::string_view value) {
     return out;
 }
 
-// Bits 0 to 127 of a bitmap of /proc/bus/input/devices, which hexadecimal words of the
-// kernel's long give most significant first, so that the last one holds bits 0 and up. Only
-// the last words are read, as many as hold those bits, so that a bitmap costs no allocation.
 // The hexadecimal number at the start of `word`, as std::from_chars reads it: up to the first
 // character that is no digit, and 0 when it does not fit 64 bits. Written out, for the
 // bitmaps of a long device list are read word by word.
@@ -142,6 +139,9 @@ std::uint64_t hexWord(std::string_view word) {
     return value;
 }
 
+// Bits 0 to 127 of a bitmap of /proc/bus/input/devices, which hexadecimal words of the
+// kernel's long give most significant first, so that the last one holds bits 0 and up. Only
+// the last words are read, as many as hold those bits, so that a bitmap costs no allocation.
 struct LowBits {
     std::uint64_t low = 0;  // bits 0 to 63
     std::uint64_t high = 0; // bits 64 to 127
