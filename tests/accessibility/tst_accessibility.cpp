@@ -107,7 +107,7 @@ private slots:
         QFETCH(QByteArray, notes);
         QFETCH(QString, spoken);
         if (!notes.isEmpty()) {
-            QFile file(r->program.filePath("TIPOFDAY.TXT"));
+            QFile file(r->notesPath());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(notes);
         }
@@ -148,7 +148,7 @@ private slots:
         QFETCH(int, presses);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        QFile file(r->program.filePath("TIPOFDAY.TXT"));
+        QFile file(r->notesPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(notes);
         file.close();
@@ -193,6 +193,7 @@ private slots:
               static_cast<QWidget*>(tip.Picture1), static_cast<QWidget*>(tip.Label1),
               static_cast<QWidget*>(tip.lblTipText)})
             QVERIFY(objects.contains(shown));
+        QVERIFY(!objects.contains(tip.chkLoadTipsAtStartup));
         for (int i = 0; i < window->childCount(); ++i)
             QCOMPARE(window->indexOfChild(window->child(i)), i);
     }

@@ -110,10 +110,15 @@ private slots:
         // The labels start right of and below the picture, so it shows its own pixels.
         QVERIFY(tip.Label1->x() >= 32 && tip.lblTipText->y() >= 32);
         const QImage drawn = pictureImage(QSize(32, 32) * ratio);
+        int compared = 0;
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x)
-                if (qAlpha(drawn.pixel(x, y)) == 255)
+                if (qAlpha(drawn.pixel(x, y)) == 255) {
                     QCOMPARE(shown.pixel(x, y), drawn.pixel(x, y));
+                    ++compared;
+                }
+        // Most of the picture is opaque: the comparison covered it.
+        QVERIFY(compared > drawn.width() * drawn.height() / 2);
     }
 
     void statisticsWindowFollowsTwipsAndCountsNativePixels() {

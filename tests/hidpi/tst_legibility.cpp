@@ -265,6 +265,8 @@ private slots:
                     {"TotalAvailableMemorytxt", "140,737,488,351,231"},
                     {"TAVMtxt", "140,737,488,351,231"},
                     {"CurrentDrivetxt", MountPoint},
+                    {"TotalDiskSpacetxt", "70,368,744,144,896"},
+                    {"TotalFreeDiskSpacetxt", "70,368,744,112,128"},
                     {"ServicePacktxt", DistributionName}};
                 if (longReadings.contains(control))
                     reading = longReadings.value(control);

@@ -1,6 +1,7 @@
 #include "LinuxCodePage.h"
 #include "LinuxSystemQueries.h"
 #include "TestData.h"
+#include "XServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -194,38 +194,6 @@ int printColourFigure() {
                 queries.GetDeviceCaps(0, NUMCOLORS));
     return 0;
 }
-
-// An X server of its own for a test, at a colour depth; stopped with the object.
-class XServer {
-public:
-    explicit XServer(int depth) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        // Xvfb writes its display number on the descriptor once it takes clients.
-        server_.start("Xvfb", {"-displayfd", QString::number(fds[1]), "-screen", "0",
-                               QString("320x240x%1").arg(depth), "-nolisten", "tcp"});
-        ::close(fds[1]);
-        pollfd ready{fds[0], POLLIN, 0};
-        char number[16] = {};
-        if (server_.waitForStarted(5000) && ::poll(&ready, 1, 5000) == 1 &&
-            ::read(fds[0], number, sizeof number - 1) > 0)
-            display_ = ":" + QString(number).trimmed();
-        ::close(fds[0]);
-    }
-    ~XServer() {
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    QString display() const { return display_; }
-
-private:
-    QProcess server_;
-    QString display_;
-};
 
 } // namespace
 
@@ -553,7 +521,7 @@ private slots:
         QFETCH(int, expected);
         if (QStandardPaths::findExecutable("Xvfb").isEmpty())
             QSKIP("Xvfb is not installed");
-        const XServer server(depth);
+        const test::XServer server(depth, "320x240");
         QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
         QProcess probe;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -923,6 +891,7 @@ private slots:
         QTest::newRow("F13 to F24 not counted") << "input-devices-24" << 12;
         QTest::newRow("USB keyboard declaring F1 to F24") << "input-devices-usb-keyboard" << 12;
         QTest::newRow("laptop") << "input-devices-laptop" << 12;
+        QTest::newRow("keyboard with F1 to F10") << "input-devices-ten-keys" << 10;
         QTest::newRow("remote session") << "input-devices-remote" << 12;
         QTest::newRow("headset, no keyboard") << "input-devices-headset" << 12;
         QTest::newRow("no keyboard") << "input-devices-nokeyboard" << 12;
@@ -936,14 +905,6 @@ private slots:
         LinuxSystemQueries queries(sources);
         QTEST(queries.GetKeyboardType(2), "expected");
         QCOMPARE(queries.GetKeyboardType(0), 0);
-    }
-
-    void keyboardWithTenFunctionKeys() {
-        FakeSources sources;
-        sources.files["/proc/bus/input/devices"] =
-            "I: Bus=0011\nH: Handlers=sysrq kbd event3\nB: EV=120013\nB: KEY=1f fffffffffffffffe\n";
-        LinuxSystemQueries queries(sources);
-        QCOMPARE(queries.GetKeyboardType(2), 10);
     }
 
     void colourFigure_data() {

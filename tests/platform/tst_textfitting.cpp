@@ -168,6 +168,9 @@ private slots:
         const QString tip = fitting::wholeTextTip(text);
         QVERIFY(Qt::mightBeRichText(tip)); // a rich tooltip wraps
         QVERIFY(tip.contains("&lt;b&gt;"));
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(shown.toPlainText(), text);
     }
 };
 

@@ -1,43 +1,19 @@
+#include "XServer.h"
+
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 // The real program, started where it cannot open its windows: one line naming the reason,
 // a non-zero status, and no crash.
 class NoDisplay : public QObject {
     Q_OBJECT
 private:
-    QProcess* server = nullptr;
-    QString serverDisplay;
-
-    // An X server with a screen of 256 colours, on a display it picks itself.
-    bool startEightBitServer() {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
-            return false;
-        server = new QProcess;
-        server->setProcessChannelMode(QProcess::SeparateChannels);
-        server->setStandardErrorFile(QProcess::nullDevice());
-        server->start("Xvfb",
-                      {"-displayfd", "1", "-screen", "0", "1024x768x8", "-nolisten", "tcp"});
-        if (!server->waitForStarted(5000))
-            return false;
-        while (!server->canReadLine())
-            if (!server->waitForReadyRead(5000))
-                return false;
-        serverDisplay = ":" + QString::fromLatin1(server->readLine()).trimmed();
-        return true;
-    }
+    std::optional<velmora::test::XServer> server;
 
 private slots:
-    void cleanup() {
-        if (server != nullptr) {
-            server->terminate();
-            server->waitForFinished(5000);
-            delete server;
-            server = nullptr;
-        }
-    }
+    void cleanup() { server.reset(); }
 
     void saysWhyInOneLineAndFails_data() {
         QTest::addColumn<QStringList>("environment"); // NAME=value, set over a clean session
@@ -69,9 +45,11 @@ private slots:
         for (const QString& setting : environment) {
             QString value = setting.section('=', 1);
             if (value == "<8-bit server>") {
-                if (!startEightBitServer())
+                // An X server with a screen of 256 colours.
+                server.emplace(8);
+                if (server->display().isEmpty())
                     QSKIP("no X server with a screen of depth 8 could be started");
-                value = serverDisplay;
+                value = server->display();
             }
             env.insert(setting.section('=', 0, 0), value);
         }

@@ -1,48 +1,18 @@
+#include "XServer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 namespace {
 
 const QString EndedMessage = QStringLiteral("velmora: the graphical session ended");
 
 enum class Session { Offscreen, X11 };
-
-// An X server of the test's own, which the test can kill.
-class XServer {
-public:
-    bool start() {
-        server_.setProgram(QStringLiteral("Xvfb"));
-        // Xvfb writes the number of the display it took to standard output once it is ready.
-        server_.setArguments(
-            {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start();
-        if (!server_.waitForStarted(5000))
-            return false;
-        while (!server_.canReadLine())
-            if (!server_.waitForReadyRead(5000))
-                return false;
-        display_ = QLatin1Char(':') + QString::fromLatin1(server_.readLine().trimmed());
-        return true;
-    }
-    QString display() const { return display_; }
-    void kill() {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
-    ~XServer() {
-        if (server_.state() != QProcess::NotRunning)
-            kill();
-    }
-
-private:
-    QProcess server_;
-    QString display_;
-};
 
 } // namespace
 
@@ -91,12 +61,12 @@ private slots:
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
         env.remove("WAYLAND_DISPLAY");
 
-        std::optional<XServer> server;
+        std::optional<velmora::test::XServer> server;
         if (session == Session::X11) {
             if (QStandardPaths::findExecutable("Xvfb").isEmpty())
                 QSKIP("no Xvfb");
-            server.emplace();
-            QVERIFY(server->start());
+            server.emplace(24);
+            QVERIFY2(!server->display().isEmpty(), "Xvfb did not start");
             env.insert("QT_QPA_PLATFORM", "xcb");
             env.insert("DISPLAY", server->display());
         } else {
