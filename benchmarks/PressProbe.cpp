@@ -2,8 +2,10 @@
 //   record    prints the calls the first press makes (RawCalls' line form);
 //   press     prints the nanoseconds of the first press on the real backend, then the medians
 //             of later presses in the same process: as they come (most readings unchanged, so
-//             most boxes keep their text), and with every box emptied before the press, so
-//             that the press fills all seventeen as the first one does;
+//             most boxes keep their text) and with every box emptied before the press, so
+//             that the press fills all seventeen as the first one does, each made as the first
+//             is, from the event loop after the window has repainted and idled; last, the
+//             median of refilling presses made back to back, with the processor's caches warm;
 //   raw FILE  prints the nanoseconds of the calls listed in FILE, made directly.
 // The press modes run the program as a user meets it: the splash, painted, with the program
 // left idle as long as it has work to do ahead (the splash stays up for 9 s), the notes
@@ -91,50 +93,73 @@ private:
         }
     }
 
+    // The first press, then one later press on each later poll, so that every press meets
+    // the window as a user's does: repainted, then idle for a few milliseconds.
     void press() {
         VelmoraForm& window = form<VelmoraForm>();
-        RecordingSources recording;
-        linux_backend::LinuxSystemQueries recorded(recording);
-        if (record_)
-            setSystemQueries(&recorded);
+        if (pressed_ == 0) {
+            RecordingSources recording;
+            linux_backend::LinuxSystemQueries recorded(recording);
+            if (record_)
+                setSystemQueries(&recorded);
+            first_ = timedClick(window);
+            setSystemQueries(nullptr);
+            if (window.showcommand->text() != QLatin1String("Refresh") ||
+                messages_.boxes.size() != 2) {
+                QCoreApplication::exit(1);
+                return;
+            }
+            if (record_) {
+                std::fputs(serialise(recording.calls).c_str(), stdout);
+                finish();
+                return;
+            }
+        } else if (pressed_ <= LaterPresses) {
+            later_.push_back(timedClick(window));
+        } else {
+            refilled_.push_back(timedClick(window));
+        }
+        ++pressed_;
+        // Emptied now, so that the boxes are repainted empty before the next press fills them.
+        if (pressed_ > LaterPresses)
+            emptyBoxes(window);
+        if (pressed_ <= 2 * LaterPresses)
+            return;
+        std::vector<qint64> warm;
+        for (int i = 0; i < LaterPresses; ++i) {
+            emptyBoxes(window);
+            warm.push_back(timedClick(window));
+        }
+        std::printf("%lld %lld %lld %lld\n", static_cast<long long>(first_),
+                    static_cast<long long>(median(later_)),
+                    static_cast<long long>(median(refilled_)),
+                    static_cast<long long>(median(warm)));
+        finish();
+    }
+
+    static qint64 timedClick(VelmoraForm& window) {
         QElapsedTimer timer;
         timer.start();
         window.showcommand->click();
-        const qint64 first = timer.nsecsElapsed();
-        setSystemQueries(nullptr);
-        if (window.showcommand->text() != QLatin1String("Refresh") || messages_.boxes.size() != 2) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        if (record_) {
-            std::fputs(serialise(recording.calls).c_str(), stdout);
-        } else {
-            std::vector<qint64> later;
-            for (int i = 0; i < LaterPresses; ++i) {
-                timer.restart();
-                window.showcommand->click();
-                later.push_back(timer.nsecsElapsed());
-            }
-            std::vector<qint64> refilled;
-            const auto boxes = window.window()->findChildren<FittingTextBox*>();
-            for (int i = 0; i < LaterPresses; ++i) {
-                for (FittingTextBox* box : boxes)
-                    box->setFittedText(QString());
-                timer.restart();
-                window.showcommand->click();
-                refilled.push_back(timer.nsecsElapsed());
-            }
-            std::printf("%lld %lld %lld\n", static_cast<long long>(first),
-                        static_cast<long long>(median(later)),
-                        static_cast<long long>(median(refilled)));
-        }
+        return timer.nsecsElapsed();
+    }
+
+    static void emptyBoxes(VelmoraForm& window) {
+        for (FittingTextBox* box : window.window()->findChildren<FittingTextBox*>())
+            box->setFittedText(QString());
+    }
+
+    void finish() {
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(messages_.boxes.size() == 2 ? 0 : 1);
         stage_ = 4;
     }
 
     bool record_;
     int stage_ = 0;
+    int pressed_ = 0;
+    qint64 first_ = 0;
+    std::vector<qint64> later_, refilled_;
     QElapsedTimer deadline_;
     test::MessageRecorder messages_;
 };

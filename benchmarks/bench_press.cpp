@@ -78,8 +78,10 @@ BENCHMARK(LaterPress)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1
 // The first press of a fresh process, run as a user meets it (the program left idle under its
 // splash and notes dialog first), beside later presses in the same process, and beside the
 // same calls made directly in another fresh process. The goal is the first press within 1.5x
-// of a later one that does the same work: a later press as it comes rewrites only the boxes
-// whose readings changed, so the reference is a later press that fills every box again.
+// of a later one that does the same work, made the same way: a later press as it comes
+// rewrites only the boxes whose readings changed, so the reference is a later press that fills
+// every box again, made like the first from the event loop after the window has repainted
+// and idled. Presses made back to back, with the processor's caches warm, are printed beside.
 void ColdFirstPress(benchmark::State& state) {
     QTemporaryFile list;
     if (!list.open()) {
@@ -90,23 +92,25 @@ void ColdFirstPress(benchmark::State& state) {
     list.flush();
     const std::string rawArguments = "raw " + list.fileName().toStdString();
 
-    std::vector<double> first, later, refilled, raw;
+    std::vector<double> first, later, refilled, warm, raw;
     for (auto _ : state) {
         std::istringstream pressed(runProbe("press"));
-        double firstNs = 0, laterNs = 0, refilledNs = 0;
-        pressed >> firstNs >> laterNs >> refilledNs;
+        double firstNs = 0, laterNs = 0, refilledNs = 0, warmNs = 0;
+        pressed >> firstNs >> laterNs >> refilledNs >> warmNs;
         first.push_back(firstNs / 1e3);
         later.push_back(laterNs / 1e3);
         refilled.push_back(refilledNs / 1e3);
+        warm.push_back(warmNs / 1e3);
         raw.push_back(std::stod(runProbe(rawArguments)) / 1e3);
         state.SetIterationTime(firstNs / 1e9);
     }
     state.counters["first_press_us"] = median(first);
     state.counters["later_press_us"] = median(later);
-    state.counters["first_x_later"] = median(first) / median(later);
     state.counters["refilling_press_us"] = median(refilled);
     state.counters["first_x_refilling"] = median(first) / median(refilled);
     state.counters["goal_x"] = 1.5;
+    state.counters["back_to_back_refilling_us"] = median(warm);
+    state.counters["first_x_back_to_back"] = median(first) / median(warm);
     state.counters["raw_calls_us"] = median(raw);
     state.counters["first_x_raw"] = median(first) / median(raw);
 }
