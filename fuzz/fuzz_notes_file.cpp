@@ -1,13 +1,14 @@
-// The notes file's bytes, decoded and split into notes. For any input: no note holds a
-// carriage return; the notes joined with carriage returns give the decoded text with each
-// CR LF taken as one mark and a final mark dropped; and a list that already holds notes
-// gets the same notes after them (the input is also split in two and appended in turn). The
-// bytes cut where the piece decoder allows decode in their two parts as they decode whole.
+// The notes file's bytes, split into notes and decoded one by one. For any input: no note
+// holds a carriage return; the notes joined with carriage returns give the text of the whole
+// bytes with each CR LF taken as one mark and a final mark dropped; every start of a note
+// asked for is the start of the note; and a list that already holds notes gets the same
+// notes after them (the input is also split in two and appended in turn). The bytes cut where
+// the piece decoder allows decode in their two parts as they decode whole.
 #include "CodePage.h"
 #include "NoteList.h"
-#include "NotesFile.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -20,17 +21,25 @@ QString expectedJoin(const QString& decoded) {
     return marks;
 }
 
-QStringList notesOf(const QString& text) {
+QStringList notesOf(const QByteArray& bytes) {
     velmora::NoteList list;
-    list.appendText(text);
+    list.appendBytes(bytes);
     if (list.isEmpty() != (list.count() == 0))
         std::abort();
     const QStringList notes = list.toStringList();
     if (notes.size() != list.count())
         std::abort();
-    for (qsizetype i = 0; i < notes.size(); ++i)
+    for (qsizetype i = 0; i < notes.size(); ++i) {
         if (notes[i] != list.item(i + 1) || notes[i].contains(u'\r'))
             std::abort();
+        // A start of about half the note: a pair of surrogates is never split.
+        const qsizetype most = notes[i].size() / 2 + i % 3;
+        qsizetype kept = std::min(most, notes[i].size());
+        if (kept > 0 && kept < notes[i].size() && notes[i][kept - 1].isHighSurrogate())
+            --kept;
+        if (list.head(i + 1, most) != notes[i].first(kept))
+            std::abort();
+    }
     return notes;
 }
 
@@ -39,7 +48,8 @@ QStringList notesOf(const QString& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
     const QString decoded = velmora::CodePage::decode(bytes);
-    const QStringList notes = notesOf(decoded);
+    const QByteArray all(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QStringList notes = notesOf(all);
     if (decoded.isEmpty() != notes.isEmpty())
         std::abort();
     if (notes.join(u'\r') != expectedJoin(decoded))
@@ -58,15 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
 
-    // The first byte picks where the decoded text is cut in two.
-    if (decoded.isEmpty())
+    // The first byte picks where the bytes are cut in two.
+    if (size == 0)
         return 0;
-    const qsizetype cut = size == 0 ? 0 : data[0] % (decoded.size() + 1);
-    const QString first = decoded.first(cut);
-    const QString second = decoded.sliced(cut);
+    const qsizetype cut = data[0] % (all.size() + 1);
+    const QByteArray first = all.first(cut);
+    const QByteArray second = all.sliced(cut);
     velmora::NoteList both;
-    both.appendText(first);
-    both.appendText(second);
+    both.appendBytes(first);
+    both.appendBytes(second);
     if (both.toStringList() != notesOf(first) + notesOf(second))
         std::abort();
     return 0;

@@ -1,7 +1,9 @@
 #include "NoteList.h"
 
-#include <QStringList>
+#include "CodePage.h"
+
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace velmora {
@@ -17,19 +19,60 @@ qsizetype entry(qsizetype start, qsizetype markBefore) {
 
 } // namespace
 
-QString NoteList::item(qsizetype position) const {
-    return view(position).toString();
-}
+// A note's bytes are decoded from just after the carriage return before it to just after its
+// own, where the code page allows a cut, so that each note reads as it does in the whole
+// file's text; the line feed and carriage return taken with it are then dropped.
+struct NoteList::Span {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    qsizetype lead = 0; // characters before the note: its mark's line feed
+    bool tail = false;  // its carriage return is the last character
+};
 
-QStringView NoteList::view(qsizetype position) const {
+NoteList::Span NoteList::spanOf(qsizetype position) const {
     const auto index = static_cast<std::size_t>(position - 1);
-    const qsizetype start = starts_.at(index) >> MarkBits;
-    qsizetype end = text_.size() - finalMark_;
+    const qsizetype start = starts_.at(index);
+    Span span;
+    span.lead = (start & MarkMask) == 2 ? 1 : 0;
+    span.from = (start >> MarkBits) - span.lead;
+    qsizetype end = bytes_.size() - finalMark_;
     if (index + 1 < starts_.size()) {
         const qsizetype next = starts_[index + 1];
         end = (next >> MarkBits) - (next & MarkMask);
     }
-    return QStringView(text_).sliced(start, end - start);
+    span.tail = end < bytes_.size() && bytes_.constData()[end] == '\r';
+    span.to = end + (span.tail ? 1 : 0);
+    return span;
+}
+
+QString NoteList::item(qsizetype position) const {
+    return head(position, -1);
+}
+
+QString NoteList::head(qsizetype position, qsizetype most) const {
+    const Span span = spanOf(position);
+    const QByteArrayView all = bytes_.view().sliced(span.from, span.to - span.from);
+    CodePage::PieceDecoder decoder;
+    // A character takes a byte at least: the first `most` bytes and a few more are tried
+    // first, twice as many each time a start cut where the code page allows holds too few.
+    QString text;
+    bool whole = false;
+    for (qsizetype bytes = most < 0 ? all.size() : span.lead + most + 8; !whole; bytes *= 2) {
+        whole = bytes >= all.size();
+        const QByteArrayView piece = whole ? all : all.first(decoder.cut(all.first(bytes)));
+        text = QString(decoder.maxLength(piece.size()), Qt::Uninitialized);
+        text.truncate(decoder.decode(piece, text.data()) - text.constData());
+        if (text.size() - span.lead > most)
+            break;
+    }
+    if (whole && span.tail)
+        text.chop(1);
+    text.remove(0, std::min(span.lead, text.size()));
+    if (most >= 0 && text.size() > most) {
+        const bool pairSplit = most > 0 && text[most - 1].isHighSurrogate();
+        text.truncate(pairSplit ? most - 1 : most);
+    }
+    return text;
 }
 
 QStringList NoteList::toStringList() const {
@@ -40,51 +83,81 @@ QStringList NoteList::toStringList() const {
     return notes;
 }
 
-void NoteList::append(QStringView note) {
-    if (starts_.size() == starts_.capacity())
-        starts_.reserve(std::max<std::size_t>(1, 2 * starts_.capacity()));
-    text_.append(note);
-    starts_.push_back(entry(text_.size() - note.size(), finalMark_));
-    finalMark_ = 0;
+void NoteList::Marks::scan(QByteArrayView piece) {
+    const char* const data = piece.data();
+    const qsizetype n = piece.size();
+    qsizetype at = 0;
+    if (n > 0 && crEnded_) {
+        crEnded_ = false;
+        if (data[0] == '\n') {
+            mark_ = 2;
+            at = 1;
+        }
+    }
+    while (at < n) {
+        if (open_) {
+            starts_.push_back(entry(seen_ + at, mark_));
+            open_ = false;
+        }
+        const void* cr = std::memchr(data + at, '\r', static_cast<std::size_t>(n - at));
+        if (cr == nullptr) {
+            mark_ = 0;
+            break;
+        }
+        at = static_cast<const char*>(cr) - data + 1;
+        mark_ = 1;
+        open_ = true;
+        if (at == n)
+            crEnded_ = true;
+        else if (data[at] == '\n') {
+            ++at;
+            mark_ = 2;
+        }
+    }
+    seen_ += n;
 }
 
-void NoteList::appendText(QString text) {
-    if (text.isEmpty())
-        return;
-    // One pass over the text: the starts are added as the end marks are found, and a failure
-    // to find room for them takes back what this call added.
-    const std::size_t oldCount = starts_.size();
-    qsizetype pos = text_.size();
-    const qsizetype oldLength = pos;
-    if (text_.isEmpty())
-        text_ = std::move(text);
-    else
-        text_.append(text);
+NoteList::Marks NoteList::marksAfter() const {
+    Marks marks;
+    marks.mark_ = finalMark_;
+    return marks;
+}
 
-    const QStringView all(text_);
-    const qsizetype end = all.size();
-    qsizetype mark = finalMark_;
+void NoteList::appendBytes(QByteArrayView bytes) {
+    LargeBytes copy;
+    copy.append(bytes);
+    appendBytes(std::move(copy));
+}
+
+void NoteList::appendBytes(LargeBytes bytes) {
+    Marks marks = marksAfter();
+    marks.scan(bytes.view());
+    appendBytes(std::move(bytes), std::move(marks));
+}
+
+void NoteList::appendBytes(LargeBytes bytes, Marks marks) {
+    if (bytes.isEmpty())
+        return;
+    // A failure to find room takes back what this call added.
+    const qsizetype oldLength = bytes_.size();
     try {
-        while (pos < end) {
-            starts_.push_back(entry(pos, mark));
-            const qsizetype cr = all.indexOf(u'\r', pos);
-            if (cr < 0) {
-                mark = 0;
-                break;
-            }
-            pos = cr + 1;
-            mark = 1;
-            if (pos < end && all[pos] == u'\n') {
-                ++pos;
-                mark = 2;
-            }
-        }
+        if (bytes_.isEmpty())
+            bytes_ = std::move(bytes);
+        else
+            bytes_.append(bytes.view());
+        if (oldLength > 0)
+            starts_.reserve(starts_.size() + marks.starts_.size());
     } catch (const std::bad_alloc&) {
-        starts_.resize(oldCount);
-        text_.truncate(oldLength);
+        bytes_.resize(oldLength);
         throw;
     }
-    finalMark_ = mark;
+    if (oldLength == 0) {
+        starts_ = std::move(marks.starts_);
+    } else {
+        for (const qsizetype start : marks.starts_)
+            starts_.push_back(start + (oldLength << MarkBits));
+    }
+    finalMark_ = marks.mark_;
 }
 
 } // namespace velmora

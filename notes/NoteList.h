@@ -1,37 +1,68 @@
 #pragma once
 
+#include "LargeBytes.h"
+
+#include <QByteArrayView>
 #include <QString>
-#include <QStringView>
+#include <QStringList>
 #include <vector>
 
 namespace velmora {
 
 // The notes of the notes file, in the order of its lines, positions counted from 1. The list
-// only grows. All notes share one text buffer, so that a file of millions of short lines
-// costs one allocation for the text instead of one per note, and each note costs one number
-// more: where it starts.
+// only grows. It keeps the file's bytes as they were read, in one buffer, and a note becomes
+// text only when it is asked for: a file of millions of short lines costs one allocation and
+// a number a note, and a note of one long line costs no more text than is shown of it.
 class NoteList {
 public:
     qsizetype count() const { return static_cast<qsizetype>(starts_.size()); }
     bool isEmpty() const { return starts_.empty(); }
-    // The note at a position from 1 to count().
+    // The note at a position from 1 to count(), in the system's code page as
+    // CodePage::decode gives it.
     QString item(qsizetype position) const;
-    // The same note without a copy; valid until the list next grows.
-    QStringView view(qsizetype position) const;
+    // The start of the same note, at most `most` characters of it (a surrogate pair is never
+    // split); only the bytes that start needs are decoded.
+    QString head(qsizetype position, qsizetype most) const;
     QStringList toStringList() const;
 
-    void append(QStringView note);
-    // Appends one note per line of the text. A line ends at a carriage return or a carriage
+    // The end marks of bytes to be appended, found piece by piece as the bytes come in (while
+    // each piece is still in the processor's cache). Start from marksAfter() of the list the
+    // bytes are for, and scan every piece in order.
+    class Marks {
+    public:
+        void scan(QByteArrayView piece);
+
+    private:
+        friend class NoteList;
+        // The starts as the list keeps them, counted from the first byte scanned.
+        std::vector<qsizetype> starts_;
+        qsizetype seen_ = 0;
+        // The length of the end mark before the next note.
+        qsizetype mark_ = 0;
+        // A note starts at the next byte; the bytes so far end with a carriage return.
+        bool open_ = true;
+        bool crEnded_ = false;
+    };
+    Marks marksAfter() const;
+
+    // Appends one note per line of the bytes. A line ends at a carriage return or a carriage
     // return and line feed; a line feed on its own is part of the note. Every line is a note,
-    // empty ones too; an end mark at the very end adds no empty note after it. When memory
-    // runs out (std::bad_alloc) the list stays as it was.
-    void appendText(QString text);
+    // empty ones too; an end mark at the very end adds no empty note after it. Lines end where
+    // the bytes do: the first line of the next bytes appended is a note of its own. When
+    // memory runs out (std::bad_alloc) the list stays as it was.
+    void appendBytes(LargeBytes bytes);
+    void appendBytes(QByteArrayView bytes);
+    // The same, with the marks of exactly these bytes already found.
+    void appendBytes(LargeBytes bytes, Marks marks);
 
 private:
-    // Each note's start in the text, times four, plus the length (0, 1 or 2) of the end mark
+    struct Span;
+    Span spanOf(qsizetype position) const;
+
+    // Each note's start in the bytes, times four, plus the length (0, 1 or 2) of the end mark
     // just before it, which ends the note before: a note runs to the next one's mark.
     std::vector<qsizetype> starts_;
-    QString text_;
+    LargeBytes bytes_;
     // The length of the end mark after the last note.
     qsizetype finalMark_ = 0;
 };

@@ -1,12 +1,8 @@
 #include "NotesFile.h"
 
-#include "CodePage.h"
-#include "LargePages.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -44,56 +40,35 @@ bool isOrdinaryFile(const QString& path) {
 
 namespace {
 
-// Decodes the pieces a reader gives into one text, each piece up to the last place it may be
-// cut, the rest held for the next; `readSome` fills the room it is given and tells how much
-// it filled, 0 at the end and -1 on a failure.
+// The bytes a reader gives, up to its end, in one buffer with room for a file of the size it
+// has (and a byte more, so that its end is seen without more room), each piece shown to
+// `seen` as it comes; `readSome` fills the room it is given and tells how much it filled, 0 at
+// the end and -1 on a failure.
 template <class Reader>
-std::optional<QString> decodePieces(qsizetype expectedBytes, Reader readSome) {
-    CodePage::PieceDecoder decoder;
-    // Room for the whole text of a file of the size it has; pages never written take no memory.
-    const qsizetype room = decoder.maxLength(expectedBytes);
-    probeAllocation(room * qsizetype(sizeof(QChar)));
-    QString text(room, Qt::Uninitialized);
-    adviseLargePages(text.data(), room * qsizetype(sizeof(QChar)));
-    qsizetype length = 0;
-    const auto append = [&](QByteArrayView piece) {
-        const qsizetype needed = length + decoder.maxLength(piece.size());
-        if (needed > text.size()) {
-            // The file grew after its size was taken: the text so far moves to more room.
-            const qsizetype more = std::max(needed, 2 * text.size());
-            probeAllocation(more * qsizetype(sizeof(QChar)));
-            text.truncate(length);
-            text.resize(more);
-            adviseLargePages(text.data() + length, (more - length) * qsizetype(sizeof(QChar)));
-        }
-        length = decoder.decode(piece, text.data() + length) - text.constData();
-    };
-
-    probeAllocation(PieceBytes);
-    QByteArray piece(PieceBytes, Qt::Uninitialized);
-    qsizetype held = 0;
+std::optional<LargeBytes> readAll(qsizetype expectedBytes, const PieceSeen& seen, Reader readSome) {
+    LargeBytes bytes;
+    qsizetype room = std::max<qsizetype>(expectedBytes, 0) + 1;
+    probeAllocation(room);
+    bytes.reserve(room);
     for (;;) {
-        // A run with no place to cut it (a long line in a multi-byte code page) is held whole.
-        if (held == piece.size()) {
-            probeAllocation(2 * piece.size());
-            piece.resize(2 * piece.size());
+        if (bytes.size() == bytes.capacity()) {
+            // The file grew after its size was taken, or a /proc file said 0: more room.
+            room = std::max<qsizetype>(2 * room, 64 * 1024);
+            probeAllocation(room);
+            bytes.reserve(room);
         }
-        const qsizetype got = readSome(piece.data() + held, piece.size() - held);
+        const qsizetype length = bytes.size();
+        const qsizetype got =
+            readSome(bytes.data() + length, std::min(PieceBytes, bytes.capacity() - length));
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
-        held += got;
-        const qsizetype cut = decoder.cut(QByteArrayView(piece.constData(), held));
-        if (cut > 0) {
-            append(QByteArrayView(piece.constData(), cut));
-            held -= cut;
-            std::memmove(piece.data(), piece.constData() + cut, static_cast<std::size_t>(held));
-        }
+        bytes.resize(length + got);
+        if (seen)
+            seen(bytes.view().sliced(length));
     }
-    append(QByteArrayView(piece.constData(), held));
-    text.truncate(length);
-    return text;
+    return bytes;
 }
 
 } // namespace
@@ -112,7 +87,7 @@ struct Descriptor {
 
 } // namespace
 
-std::optional<QString> readText(const QString& path) {
+std::optional<LargeBytes> readBytes(const QString& path, const PieceSeen& seen) {
     if (!isOrdinaryFile(path))
         return std::nullopt;
     // Something else may take the file's place after the lookup: a FIFO opened without
@@ -125,7 +100,7 @@ std::optional<QString> readText(const QString& path) {
     struct stat status {};
     if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return decodePieces(static_cast<qsizetype>(status.st_size), [&](char* into, qsizetype room) {
+    return readAll(static_cast<qsizetype>(status.st_size), seen, [&](char* into, qsizetype room) {
         for (;;) {
             const ssize_t got = ::read(file.fd, into, static_cast<std::size_t>(room));
             if (got < 0 && errno == EINTR)
@@ -137,13 +112,13 @@ std::optional<QString> readText(const QString& path) {
 
 #else
 
-std::optional<QString> readText(const QString& path) {
+std::optional<LargeBytes> readBytes(const QString& path, const PieceSeen& seen) {
     if (!isOrdinaryFile(path))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return decodePieces(file.size(), [&](char* into, qsizetype room) {
+    return readAll(file.size(), seen, [&](char* into, qsizetype room) {
         return static_cast<qsizetype>(file.read(into, room));
     });
 }

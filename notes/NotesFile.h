@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "LargeBytes.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
@@ -8,7 +9,7 @@
 
 namespace velmora {
 
-// The notes file "TIPOFDAY.TXT": finding it, reading it and turning its bytes into text.
+// The notes file "TIPOFDAY.TXT": finding it and reading its bytes.
 namespace NotesFile {
 
 // The file's name in the program's folder.
@@ -19,17 +20,19 @@ inline constexpr const char* FileName = "TIPOFDAY.TXT";
 // do not match. Nothing is opened.
 bool isOrdinaryFile(const QString& path);
 
-// The text of the ordinary file at the path in the system's code page, as CodePage::decode
-// gives it for the file's bytes; nothing when the lookup finds no ordinary file or the open or a
-// read fails. The file is read in pieces, each decoded into the one text as it comes, so that no
-// copy of its whole bytes is ever kept beside the text. Throws std::bad_alloc when the text
-// does not fit in memory.
-std::optional<QString> readText(const QString& path);
+// The bytes a read gave, shown to its caller as they come.
+using PieceSeen = std::function<void(QByteArrayView piece)>;
 
-// The bytes of a piece that readText reads at a time.
+// The bytes of the ordinary file at the path; nothing when the lookup finds no ordinary file
+// or the open or a read fails. They are read into one buffer with room for the file's size, so
+// that no other copy of them is made, a piece of at most PieceBytes at a time, each shown to
+// `seen` (when given) while it is still in the processor's cache. Throws std::bad_alloc when
+// they do not fit in memory, and passes on what `seen` throws.
+std::optional<LargeBytes> readBytes(const QString& path, const PieceSeen& seen = {});
+
 inline constexpr qsizetype PieceBytes = 256 * 1024;
 
-// For tests: runs with the size in bytes of each buffer that readText is about to take; a probe
+// For tests: runs with the size in bytes of each buffer that readBytes is about to take; a probe
 // that throws std::bad_alloc stands for memory running out at that buffer. An empty probe (the
 // default) does nothing.
 void setAllocationProbe(std::function<void(qsizetype bytes)> probe);

@@ -85,16 +85,6 @@ qsizetype capacityOf(const QLabel* label) {
     return 2 * lines * perLine;
 }
 
-// The start of a note, as much of it as the box can show; a surrogate pair stays whole.
-QString fittingPart(QStringView note, qsizetype capacity) {
-    if (note.size() <= capacity)
-        return note.toString();
-    qsizetype cut = capacity;
-    if (note[cut - 1].isHighSurrogate())
-        --cut;
-    return note.first(cut).toString();
-}
-
 } // namespace
 
 QWidget* frmTip::createWindow() {
@@ -204,10 +194,13 @@ std::int16_t frmTip::LoadTips(const QString& sFile) {
     // A file too large for memory fails like one that cannot be read: the list stays as it
     // was and the dialog shows its failure text.
     try {
-        std::optional<QString> text = NotesFile::readText(sFile);
-        if (!text)
+        // The end marks are found as the bytes come in.
+        NoteList::Marks marks = TipList.marksAfter();
+        std::optional<LargeBytes> bytes =
+            NotesFile::readBytes(sFile, [&](QByteArrayView piece) { marks.scan(piece); });
+        if (!bytes)
             return 0;
-        TipList.appendText(std::move(*text));
+        TipList.appendBytes(std::move(*bytes), std::move(marks));
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -229,7 +222,8 @@ void frmTip::AdvanceTip() {
 void frmTip::DisplayCurrentTip() {
     if (TipList.isEmpty())
         return;
-    lblTipText->setCaption(fittingPart(TipList.view(TipIndex), capacityOf(lblTipText)));
+    // As much of the note as the box can show.
+    lblTipText->setCaption(TipList.head(TipIndex, capacityOf(lblTipText)));
 }
 
 void frmTip::cmdNextTip_Click() {

@@ -15,6 +15,9 @@ constexpr double Tolerance = 0.01;
 // The first number of units tried when a text is cut: about what a small box holds.
 constexpr qsizetype FirstProbe = 16;
 
+// More units than any reading or caption of this program's boxes holds.
+constexpr qsizetype LongText = 4096;
+
 qsizetype headEnd(const QString& text, qsizetype end) {
     if (end > 0 && end < text.size() && text[end - 1].isHighSurrogate() &&
         text[end].isLowSurrogate())
@@ -32,16 +35,36 @@ qsizetype tailStart(const QString& text, qsizetype start) {
 } // namespace
 
 Fit fit(const QFont& designed, qsizetype units, const Fits& fits) {
-    Fit result{designed, units};
-    if (fits(designed, units))
-        return result;
     const double points = designed.pointSizeF();
     const double floor = std::min(FloorPoints, points);
-    QFont font = designed;
-    if (points > floor) {
-        font.setPointSizeF(floor);
-        // A text too long for the smallest size (a long note) is not laid out at every step.
-        if (fits(font, units)) {
+    QFont smallest = designed;
+    if (points > floor)
+        smallest.setPointSizeF(floor);
+    // The most units that fit at the floor lie between `kept`, which fits (none kept: the
+    // mark alone is always shown), and `tooMany`, which does not: more units never take less
+    // room, nor does a text at a larger size.
+    qsizetype kept = 0;
+    qsizetype tooMany = units;
+    // Doubling from a few units keeps every measure within twice what fits, however long the
+    // text.
+    const auto doubleUp = [&](qsizetype from, qsizetype below) {
+        for (qsizetype probe = from; probe < below; probe *= 2) {
+            if (!fits(smallest, probe)) {
+                tooMany = probe;
+                return;
+            }
+            kept = probe;
+        }
+    };
+    // A text far longer than any box holds (a long note) is not laid out whole: a start of it
+    // that does not fit at the floor shows that no size holds it all.
+    if (units > LongText)
+        doubleUp(FirstProbe, units / 2 + 1);
+    if (tooMany == units) {
+        if (fits(designed, units))
+            return {designed, units};
+        // A text too long for the smallest size is not laid out at every step.
+        if (points > floor && fits(smallest, units)) {
             // Between the designed size, which does not fit, and the floor, which does: a text
             // never takes more room at a smaller size, so the largest step that fits is found
             // by halving, each measure a layout of the whole text.
@@ -57,26 +80,16 @@ Fit fit(const QFont& designed, qsizetype units, const Fits& fits) {
             }
             return {sizes[fitsAt], units};
         }
-    }
-    // The most units that fit: more units never take less room. Doubling from a few units
-    // and then halving keeps every measure within twice what fits, however long the text.
-    qsizetype kept = 0;        // fits (none kept: the mark alone is always shown)
-    qsizetype tooMany = units; // does not fit
-    for (qsizetype probe = FirstProbe; probe < tooMany; probe *= 2) {
-        if (!fits(font, probe)) {
-            tooMany = probe;
-            break;
-        }
-        kept = probe;
+        doubleUp(kept > 0 ? 2 * kept : FirstProbe, units);
     }
     while (tooMany - kept > 1) {
         const qsizetype middle = kept + (tooMany - kept) / 2;
-        if (fits(font, middle))
+        if (fits(smallest, middle))
             kept = middle;
         else
             tooMany = middle;
     }
-    return {font, kept};
+    return {smallest, kept};
 }
 
 QList<QFont> sizesOf(const QFont& designed) {

@@ -218,9 +218,9 @@ private slots:
             // The sanitizer reserves its shadow memory up front: a limit would stop it.
             if (AddressSanitizer)
                 QSKIP("no address-space limit under AddressSanitizer");
-            // Room for the file's bytes, not for their text as well.
+            // Room for half the file's bytes.
             QVERIFY(test::put(notesPath(), QByteArray(Large, 'x')));
-            memory.emplace(static_cast<rlim_t>(Large + Large / 2));
+            memory.emplace(static_cast<rlim_t>(Large / 2));
             QVERIFY(memory->set());
             break;
         }

@@ -120,7 +120,7 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(QStringList, notes);
         NoteList list;
-        list.appendText(CodePage::decode(test::readFixture(fixture)));
+        list.appendBytes(test::readFixture(fixture));
         QCOMPARE(list.toStringList(), notes);
         QCOMPARE(list.count(), notes.size());
     }
@@ -128,7 +128,7 @@ private slots:
     void invalidBytesBecomeReplacementCharacters() {
         // The decoder's answer for the invalid fixture, spelled out.
         NoteList list;
-        list.appendText(CodePage::decode(test::readFixture("invalid.txt")));
+        list.appendBytes(test::readFixture("invalid.txt"));
         QCOMPARE(list.count(), 4);
         QCOMPARE(list.item(1), text("caf\xef\xbf\xbd"));
         QVERIFY(list.item(2).size() >= 1);
@@ -140,11 +140,12 @@ private slots:
 
     void appendingKeepsEarlierNotes() {
         NoteList list;
-        list.appendText("a\r\nb");
-        list.appendText("c\rd\r");
-        list.append(u"e");
-        QCOMPARE(list.toStringList(), (QStringList{"a", "b", "c", "d", "e"}));
-        list.appendText(QString());
+        list.appendBytes("a\r\nb");
+        list.appendBytes("c\rd\r");
+        // A line feed after a carriage return that ended the bytes before is part of a note.
+        list.appendBytes("\ne");
+        QCOMPARE(list.toStringList(), (QStringList{"a", "b", "c", "d", "\ne"}));
+        list.appendBytes(QByteArray());
         QCOMPARE(list.count(), 5);
     }
 
@@ -170,15 +171,15 @@ private slots:
         const QString path = make(dir, kind);
         QCOMPARE(NotesFile::isOrdinaryFile(path), ordinary);
         // A FIFO opened for reading would wait here for a writer.
-        const std::optional<QString> read = NotesFile::readText(path);
+        const std::optional<LargeBytes> read = NotesFile::readBytes(path);
         QCOMPARE(read.has_value(), ordinary);
         if (ordinary)
-            QCOMPARE(*read, QString("One\r\n"));
+            QCOMPARE(read->view().toByteArray(), QByteArray("One\r\n"));
     }
 
     void emptyPathIsNoFile() {
         QVERIFY(!NotesFile::isOrdinaryFile(QString()));
-        QVERIFY(!NotesFile::readText(QString()));
+        QVERIFY(!NotesFile::readBytes(QString()));
     }
 
     void readFailureAfterLookup() {
@@ -186,7 +187,7 @@ private slots:
         const QString path = QStringLiteral("/proc/self/mem");
         if (!NotesFile::isOrdinaryFile(path))
             QSKIP("no /proc/self/mem here");
-        QVERIFY(!NotesFile::readText(path));
+        QVERIFY(!NotesFile::readBytes(path));
     }
 
     void openFailureAfterLookup() {
@@ -196,15 +197,15 @@ private slots:
         const QString path = make(dir, Kind::Regular);
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         QVERIFY(NotesFile::isOrdinaryFile(path));
-        QVERIFY(!NotesFile::readText(path));
+        QVERIFY(!NotesFile::readBytes(path));
     }
 
     void shippedNotesBesideTheProgram() {
-        std::optional<QString> text = NotesFile::readText(VELMORA_SHIPPED_NOTES);
-        QVERIFY(text);
-        QVERIFY(text->endsWith("\r\n"));
+        std::optional<LargeBytes> bytes = NotesFile::readBytes(VELMORA_SHIPPED_NOTES);
+        QVERIFY(bytes);
+        QVERIFY(bytes->view().endsWith("\r\n"));
         NoteList list;
-        list.appendText(std::move(*text));
+        list.appendBytes(std::move(*bytes));
         QVERIFY(list.count() >= 3);
         for (const QString& note : list.toStringList()) {
             QVERIFY(!note.trimmed().isEmpty());
@@ -214,10 +215,11 @@ private slots:
         }
     }
 
-    // A file of many pieces reads as its bytes decode whole: characters of two, three and four
-    // bytes, invalid and cut-short sequences and end marks fall on every side of the pieces'
-    // edges, and a line longer than a piece is cut between its characters.
-    void readsInPiecesAsWhole_data() {
+    // Each note, and each start of one, reads as it does in the text of the whole file:
+    // characters of two, three and four bytes, invalid and cut-short sequences and end marks
+    // fall on every side of the notes' edges and of the starts' ends, and a long line is cut
+    // between its characters.
+    void notesDecodeAsTheWhole_data() {
         QTest::addColumn<QByteArray>("unit");
         QTest::newRow("short lines") << QByteArray("Note 1234: \xc3\xa9t\xc3\xa9 \xe2\x82\xac\r\n");
         QTest::newRow("one long line") << QByteArray("words \xf0\x9f\x98\x80\xe2\x82\xac\xc3\xa9 ");
@@ -225,20 +227,88 @@ private slots:
             << QByteArray("x\xe2\x82\rA\xf0\x9f\x98\n\xff\xc0\x80\xed\xa0\x80\xe2");
         QTest::newRow("no ASCII at all") << QByteArray("\xe4\xb8\xad\xe6\x96\x87\xf0\x9f\x98\x80");
         QTest::newRow("lead bytes only") << QByteArray("\xf0\xe2\xc3");
+        QTest::newRow("surrogate pairs only") << QByteArray("\xf0\x9f\x98\x80");
     }
-    void readsInPiecesAsWhole() {
+    void notesDecodeAsTheWhole() {
         QFETCH(QByteArray, unit);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("big.txt");
-        // Each size puts the pieces' edges at another place in the unit.
-        for (const qsizetype size : {3 * NotesFile::PieceBytes + 1, 2 * NotesFile::PieceBytes - 1,
-                                     NotesFile::PieceBytes + 2}) {
+        // Each size puts the notes' ends at another place in the unit.
+        for (const qsizetype size : {qsizetype(3001), qsizetype(2048), qsizetype(1027)}) {
             const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
-            QVERIFY(test::put(path, bytes));
-            const std::optional<QString> read = NotesFile::readText(path);
-            QVERIFY(read);
-            QVERIFY2(*read == CodePage::decode(bytes), qPrintable(QString::number(size)));
+            QString whole = CodePage::decode(bytes);
+            whole.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+            if (whole.endsWith(u'\r'))
+                whole.chop(1);
+            NoteList list;
+            list.appendBytes(bytes);
+            const QStringList notes = list.toStringList();
+            QVERIFY2(notes.join(u'\r') == whole, qPrintable(QString::number(size)));
+            for (qsizetype position = 1; position <= list.count(); ++position) {
+                const QString note = notes[position - 1];
+                for (const qsizetype most : {qsizetype(0), qsizetype(1), qsizetype(7),
+                                             qsizetype(500), note.size(), note.size() + 1}) {
+                    qsizetype kept = std::min(most, note.size());
+                    if (kept > 0 && kept < note.size() && note[kept - 1].isHighSurrogate())
+                        --kept;
+                    QVERIFY2(list.head(position, most) == note.first(kept),
+                             qPrintable(QStringLiteral("size %1, note %2, at most %3")
+                                            .arg(size)
+                                            .arg(position)
+                                            .arg(most)));
+                }
+            }
         }
+    }
+
+    // Marks found piece by piece, as a file is read, give the notes the whole bytes give:
+    // a CR LF, a CR and a LF alone fall on every side of the pieces' edges, and a list that
+    // already holds notes, one ending in a CR, gets them after its own.
+    void marksFoundInPieces_data() {
+        QTest::addColumn<qsizetype>("piece");
+        QTest::newRow("1 byte") << qsizetype(1);
+        QTest::newRow("2 bytes") << qsizetype(2);
+        QTest::newRow("3 bytes") << qsizetype(3);
+        QTest::newRow("7 bytes") << qsizetype(7);
+        QTest::newRow("whole") << qsizetype(1000);
+    }
+    void marksFoundInPieces() {
+        QFETCH(qsizetype, piece);
+        const QByteArray bytes("\nab\r\ncd\r\r\nef\n\rg\r\n\r\nh\r\r");
+        for (const QByteArray& before : {QByteArray(), QByteArray("x\r")}) {
+            NoteList whole;
+            whole.appendBytes(before);
+            whole.appendBytes(bytes);
+            NoteList pieces;
+            pieces.appendBytes(before);
+            NoteList::Marks marks = pieces.marksAfter();
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                marks.scan(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
+            LargeBytes copy;
+            copy.append(bytes);
+            pieces.appendBytes(std::move(copy), std::move(marks));
+            QCOMPARE(pieces.toStringList(), whole.toStringList());
+            pieces.appendBytes("next");
+            whole.appendBytes("next");
+            QCOMPARE(pieces.toStringList(), whole.toStringList());
+        }
+    }
+
+    // The file's pieces, as readBytes shows them, are its bytes in order.
+    void piecesShownAsRead() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pieces.txt");
+        const QByteArray bytes = QByteArray("Note\r\n").repeated(NotesFile::PieceBytes / 3);
+        QVERIFY(test::put(path, bytes));
+        QByteArray shown;
+        int pieces = 0;
+        const std::optional<LargeBytes> read =
+            NotesFile::readBytes(path, [&](QByteArrayView piece) {
+                shown += piece;
+                ++pieces;
+            });
+        QVERIFY(read);
+        QVERIFY(read->view() == bytes);
+        QCOMPARE(shown, bytes);
+        QVERIFY(pieces >= 2);
     }
 
     // A file that holds more than its size said when it was opened (a /proc file says 0) is
@@ -251,27 +321,31 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), qint64(0));
         const QByteArray bytes = file.readAll();
         QVERIFY(!bytes.isEmpty());
-        const std::optional<QString> read = NotesFile::readText(path);
+        const std::optional<LargeBytes> read = NotesFile::readBytes(path);
         QVERIFY(read);
-        QCOMPARE(*read, CodePage::decode(bytes));
+        QCOMPARE(read->view().toByteArray(), bytes);
     }
 
-    // Reading takes the text's room and one piece: a file's bytes are never all in memory
-    // beside its text, however long its one line.
-    void longLineNeedsNoCopyOfTheFile() {
+    // Reading takes one buffer, of the file's size and a byte, however long its one line; the
+    // list keeps that buffer and decodes only what is asked of it.
+    void longLineTakesOneBuffer() {
         QTemporaryDir dir;
         const QString path = dir.filePath("long.txt");
-        const qsizetype size = 3 * NotesFile::PieceBytes + 5;
+        const qsizetype size = 3 << 20;
         const QByteArray unit("Velmora \xe2\x82\xac ");
-        QVERIFY(test::put(path, unit.repeated(size / unit.size() + 1).left(size)));
+        const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
+        QVERIFY(test::put(path, bytes));
         QList<qsizetype> taken;
-        NotesFile::setAllocationProbe([&](qsizetype bytes) { taken.append(bytes); });
-        const std::optional<QString> read = NotesFile::readText(path);
+        NotesFile::setAllocationProbe([&](qsizetype room) { taken.append(room); });
+        std::optional<LargeBytes> read = NotesFile::readBytes(path);
         NotesFile::setAllocationProbe(nullptr);
         QVERIFY(read);
-        QCOMPARE(taken.size(), qsizetype(2));
-        QVERIFY(taken[0] >= qsizetype(sizeof(QChar)) * read->size());
-        QCOMPARE(taken[1], NotesFile::PieceBytes);
+        QCOMPARE(taken, QList<qsizetype>{size + 1});
+        QVERIFY(read->view() == bytes);
+        NoteList list;
+        list.appendBytes(std::move(*read));
+        QCOMPARE(list.count(), qsizetype(1));
+        QCOMPARE(list.head(1, 10), QString::fromUtf8("Velmora \xe2\x82\xac "));
     }
 };
 

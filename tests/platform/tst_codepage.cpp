@@ -4,7 +4,7 @@
 #include "CaptionLabel.h"
 #include "CodePage.h"
 #include "LinuxSystemQueries.h"
-#include "NotesFile.h"
+#include "NoteList.h"
 #include "NotesFixture.h"
 #include "StatisticsFixture.h"
 #include "SystemCodePage.h"
@@ -67,21 +67,22 @@ private slots:
         QCOMPARE(tip.lblTipText->caption(), utf8("Caf\xc3\xa9 ouvert"));
     }
 
-    // A notes file of many pieces reads as its bytes decode whole: cut after its carriage
-    // returns, and held whole where a line runs past a piece.
-    void notesFileInPiecesInIsoLatin1() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("TIPOFDAY.TXT");
-        const qsizetype size = 2 * NotesFile::PieceBytes + 7;
+    // Notes, and the starts of a long one, read as the file's bytes decode whole.
+    void notesInIsoLatin1DecodeAsTheWhole() {
         for (const QByteArray& unit :
              {QByteArray("Caf\xe9 ouvert\r\n"), QByteArray("cr\xe8me br\xfbl\xe9"
                                                            "e ")}) {
-            const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
-            QVERIFY(test::put(path, bytes));
-            const std::optional<QString> read = NotesFile::readText(path);
-            QVERIFY(read);
-            QVERIFY(*read == CodePage::decode(bytes));
-            QVERIFY(read->contains(utf8("\xc3\xa9")));
+            const QByteArray bytes = unit.repeated(100);
+            NoteList list;
+            list.appendBytes(bytes);
+            QString whole = CodePage::decode(bytes);
+            whole.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+            if (whole.endsWith(u'\r'))
+                whole.chop(1);
+            QVERIFY(list.toStringList().join(u'\r') == whole);
+            QVERIFY(whole.contains(utf8("\xc3\xa9")));
+            const QString last = list.item(list.count());
+            QCOMPARE(list.head(list.count(), 20), last.first(std::min<qsizetype>(20, last.size())));
         }
     }
 

@@ -47,8 +47,9 @@ private slots:
     }
 
     // A text far too long for its box costs a number of measures that grows with the
-    // logarithm of its length, not with the length, and after the whole text at the designed
-    // size and at the floor no measure lays out more than twice what fits.
+    // logarithm of its length, not with the length, and no measure lays out more than twice
+    // what fits, except, for a text of a few thousand units or fewer, the whole text at the
+    // designed size and at the floor. A long text that fits is still given whole.
     void longTextIsMeasuredFewTimes_data() {
         QTest::addColumn<qsizetype>("units");
         QTest::addColumn<double>("budget");
@@ -59,6 +60,8 @@ private slots:
         QTest::newRow("a million units, 5000 fit")
             << qsizetype(1000000) << 35000.0 << qsizetype(5000);
         QTest::newRow("17 units, 16 fit") << qsizetype(17) << 112.0 << qsizetype(16);
+        QTest::newRow("a million units, all fit at the floor")
+            << qsizetype(1000000) << 7e6 << qsizetype(1000000);
     }
     void longTextIsMeasuredFewTimes() {
         QFETCH(qsizetype, units);
@@ -74,7 +77,7 @@ private slots:
         QCOMPARE(fit.kept, kept);
         QCOMPARE(fit.font.pointSizeF(), 7.0);
         QVERIFY2(measured.size() <= 2 + 2 * 21, qPrintable(QString::number(measured.size())));
-        for (qsizetype i = 2; i < measured.size(); ++i)
+        for (qsizetype i = units > 10000 ? 0 : 2; i < measured.size(); ++i)
             QVERIFY2(measured[i] <= std::max<qsizetype>(16, 2 * kept),
                      qPrintable(QString::number(measured[i])));
     }

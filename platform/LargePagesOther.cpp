@@ -1,7 +1,0 @@
-#include "LargePages.h"
-
-namespace velmora {
-
-void adviseLargePages(void*, qsizetype) {}
-
-} // namespace velmora
