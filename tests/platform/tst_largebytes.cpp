@@ -38,12 +38,12 @@ private slots:
         bytes.append("notes");
         const char* data = bytes.constData();
         LargeBytes moved(std::move(bytes));
-        QCOMPARE(moved.constData(), data);
+        QVERIFY(moved.constData() == data);
         QVERIFY(bytes.isEmpty());
         LargeBytes assigned;
         assigned.append("more");
         assigned = std::move(moved);
-        QCOMPARE(assigned.constData(), data);
+        QVERIFY(assigned.constData() == data);
         QVERIFY(assigned.view() == "notes");
     }
 
