@@ -36,11 +36,14 @@ NoteList::Span NoteList::spanOf(qsizetype position) const {
     span.lead = (start & MarkMask) == 2 ? 1 : 0;
     span.from = (start >> MarkBits) - span.lead;
     qsizetype end = bytes_.size() - finalMark_;
+    qsizetype mark = finalMark_;
     if (index + 1 < starts_.size()) {
         const qsizetype next = starts_[index + 1];
-        end = (next >> MarkBits) - (next & MarkMask);
+        mark = next & MarkMask;
+        end = (next >> MarkBits) - mark;
     }
-    span.tail = end < bytes_.size() && bytes_.constData()[end] == '\r';
+    // Only the note's own mark: bytes appended after it may start with a carriage return.
+    span.tail = mark > 0;
     span.to = end + (span.tail ? 1 : 0);
     return span;
 }

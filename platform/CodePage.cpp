@@ -81,8 +81,10 @@ qsizetype PieceDecoder::cut(QByteArrayView bytes) const {
             if (utf8Cut(bytes, at))
                 return at;
     }
-    const auto end = std::find(std::make_reverse_iterator(bytes.end()),
-                               std::make_reverse_iterator(bytes.begin()), '\r');
+    // Trail bytes of the multi-byte code pages start at 0x30 (GB18030) or above.
+    const auto end = std::find_if(
+        std::make_reverse_iterator(bytes.end()), std::make_reverse_iterator(bytes.begin()),
+        [](char byte) { return static_cast<unsigned char>(byte) < 0x30; });
     return end.base() - bytes.begin();
 }
 

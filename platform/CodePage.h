@@ -29,8 +29,9 @@ public:
     PieceDecoder();
 
     // The longest start of the bytes after which they may be cut: in UTF-8 anywhere no
-    // sequence is left unfinished, in any code page just after a carriage return (which no
-    // multi-byte character of a locale's codeset holds); 0 when the bytes have no such place.
+    // sequence is left unfinished, in any code page just after a byte below 0x30 (a control,
+    // a blank, a carriage return or punctuation), which no multi-byte character of a locale's
+    // codeset or of a Windows code page holds; 0 when the bytes have no such place.
     qsizetype cut(QByteArrayView bytes) const;
     // The most characters a piece of `bytes` bytes can give.
     qsizetype maxLength(qsizetype bytes) const;

@@ -1,6 +1,7 @@
 // The system's code page, the locale's codeset: the notes file and the texts of the system
 // queries are read in it, and texts handed to a query are written in it. The cases in an
-// ISO-8859-1 locale run in a child of this program, in a locale that the test makes for itself.
+// ISO-8859-1 and in a GB18030 locale run in a child of this program, in a locale that the test
+// makes for itself.
 #include "CaptionLabel.h"
 #include "CodePage.h"
 #include "LinuxSystemQueries.h"
@@ -11,6 +12,7 @@
 #include "frmTip.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,7 +24,8 @@ using namespace velmora;
 
 namespace {
 
-// Set in the child, which runs the cases of `InLocale` instead.
+// Set in the child, which runs the cases of `InLocale` ("latin1") or `InGb18030` ("gb18030")
+// instead.
 constexpr const char* ChildVariable = "VELMORA_TEST_IN_LOCALE";
 
 QString utf8(const char* text) {
@@ -135,47 +138,107 @@ private slots:
     }
 };
 
+// The cases in a GB18030 locale, a code page of characters of one, two and four bytes whose
+// trail bytes may be figures (0x30 to 0x39).
+class InGb18030 : public QObject {
+    Q_OBJECT
+private slots:
+    void codeSetIsGb18030() { QCOMPARE(systemCodePageName(), std::string("GB18030")); }
+
+    // Two- and four-byte characters, a pair of surrogates, a lead byte left alone and end
+    // marks on every side: the notes, their starts and a text cut in two where the decoder
+    // allows read as the whole text does.
+    void notesDecodeAsTheWhole() {
+        const QByteArray unit("\xb0\xa1\x81\x30\x81\x30 12\x95\x32\x82\x36\x81\r\n"
+                              "\xb0 x\x81\x30\x81,\xb0\xa1\xb0\xa1\r");
+        QVERIFY(CodePage::decode("\xb0\xa1\x81\x30\x81\x30") == utf8("\xe5\x95\x8a\xc2\x80"));
+        for (const qsizetype size : {qsizetype(401), qsizetype(255), qsizetype(64)}) {
+            const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
+            const QString text = CodePage::decode(bytes);
+            QString whole = text;
+            whole.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+            if (whole.endsWith(u'\r'))
+                whole.chop(1);
+            NoteList list;
+            list.appendBytes(bytes);
+            const QStringList notes = list.toStringList();
+            QVERIFY2(notes.join(u'\r') == whole, qPrintable(QString::number(size)));
+            for (qsizetype position = 1; position <= list.count(); ++position) {
+                const QString& note = notes[position - 1];
+                for (const qsizetype most : {qsizetype(1), qsizetype(5), qsizetype(30)}) {
+                    qsizetype kept = std::min(most, note.size());
+                    if (kept < note.size() && note[kept - 1].isHighSurrogate())
+                        --kept;
+                    QVERIFY(list.head(position, most) == note.first(kept));
+                }
+            }
+            CodePage::PieceDecoder decoder;
+            for (qsizetype at = 0; at <= bytes.size(); ++at) {
+                const qsizetype cut = decoder.cut(QByteArrayView(bytes).first(at));
+                QVERIFY2(CodePage::decode(QByteArrayView(bytes).first(cut)) +
+                                 CodePage::decode(QByteArrayView(bytes).sliced(cut)) ==
+                             text,
+                         qPrintable(QStringLiteral("%1 bytes, cut at %2").arg(size).arg(cut)));
+            }
+        }
+    }
+
+    // The notes of bytes appended read as those bytes alone, whatever is appended after them:
+    // a lead byte cut short at their end is no character with the next bytes' mark.
+    void appendedBytesReadAlone() {
+        NoteList both;
+        both.appendBytes("a\x81");
+        both.appendBytes("\rb");
+        NoteList first;
+        first.appendBytes("a\x81");
+        NoteList second;
+        second.appendBytes("\rb");
+        QCOMPARE(both.toStringList(), first.toStringList() + second.toStringList());
+    }
+};
+
 class CodePageTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir locales;
-    QString unavailable; // why the ISO-8859-1 locale cannot be made here
+    // Why a locale cannot be made here, by its name.
+    QMap<QString, QString> unavailable;
 
-private slots:
-    void initTestCase() {
-        // localedef reads the source of the locale and its character map from the locales
-        // package and writes the compiled locale into a folder of the test's own.
+    // localedef reads the source of the locale and its character map from the locales package
+    // and writes the compiled locale into a folder of the test's own.
+    void makeLocale(const QString& source, const QString& charmap) {
+        const QString name = source + u'.' + charmap;
         const QString localedef = QStandardPaths::findExecutable("localedef");
         if (localedef.isEmpty()) {
-            unavailable = "localedef is not installed";
+            unavailable[name] = "localedef is not installed";
             return;
         }
         QProcess make;
-        make.start(localedef,
-                   {"-i", "fr_FR", "-f", "ISO-8859-1", locales.filePath("fr_FR.ISO-8859-1")});
-        if (!make.waitForFinished(8000) || make.exitStatus() != QProcess::NormalExit ||
-            !QFile::exists(locales.filePath("fr_FR.ISO-8859-1/LC_CTYPE")))
-            unavailable = "localedef cannot make fr_FR.ISO-8859-1 here: " +
-                          QString::fromLocal8Bit(make.readAllStandardError()).trimmed();
+        make.start(localedef, {"-i", source, "-f", charmap, locales.filePath(name)});
+        if (!make.waitForFinished(20000) || make.exitStatus() != QProcess::NormalExit ||
+            !QFile::exists(locales.filePath(name + "/LC_CTYPE")))
+            unavailable[name] = "localedef cannot make " + name + " here: " +
+                                QString::fromLocal8Bit(make.readAllStandardError()).trimmed();
     }
 
-    void inIsoLatin1Locale_data() {
+    static void addCases(const QMetaObject& cases) {
         QTest::addColumn<QString>("function");
-        const QMetaObject& cases = InLocale::staticMetaObject;
         for (int i = cases.methodOffset(); i < cases.methodCount(); ++i)
             if (cases.method(i).methodType() == QMetaMethod::Slot)
                 QTest::newRow(cases.method(i).name().constData())
                     << QString(cases.method(i).name());
     }
-    void inIsoLatin1Locale() {
+
+    // Runs one case of the child's class `which` in the locale.
+    void runInLocale(const char* which, const QString& locale) {
         QFETCH(QString, function);
-        if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+        if (unavailable.contains(locale))
+            QSKIP(qPrintable(unavailable[locale]));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(ChildVariable, "1");
+        environment.insert(ChildVariable, which);
         environment.insert("LOCPATH", locales.path());
-        environment.insert("LC_ALL", "fr_FR.ISO-8859-1");
+        environment.insert("LC_ALL", locale);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {function});
@@ -184,6 +247,18 @@ private slots:
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  output.constData());
     }
+
+private slots:
+    void initTestCase() {
+        makeLocale("fr_FR", "ISO-8859-1");
+        makeLocale("zh_CN", "GB18030");
+    }
+
+    void inIsoLatin1Locale_data() { addCases(InLocale::staticMetaObject); }
+    void inIsoLatin1Locale() { runInLocale("latin1", "fr_FR.ISO-8859-1"); }
+
+    void inGb18030Locale_data() { addCases(InGb18030::staticMetaObject); }
+    void inGb18030Locale() { runInLocale("gb18030", "zh_CN.GB18030"); }
 
     void utf8IsTheCommonCase() {
         // The tests' own locale is C.UTF-8.
@@ -199,8 +274,12 @@ private slots:
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet(ChildVariable)) {
+    if (qEnvironmentVariable(ChildVariable) == QLatin1String("latin1")) {
         InLocale cases;
+        return QTest::qExec(&cases, argc, argv);
+    }
+    if (qEnvironmentVariable(ChildVariable) == QLatin1String("gb18030")) {
+        InGb18030 cases;
         return QTest::qExec(&cases, argc, argv);
     }
     CodePageTest test;
