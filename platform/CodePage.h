@@ -14,8 +14,8 @@ namespace velmora {
 namespace CodePage {
 
 // The text of the bytes, every byte converted (NULs included) and in one piece: an incomplete
-// sequence at the end is converted too. A byte-order mark is not recognised: it stays as a
-// character at the start.
+// sequence at the end is converted too in UTF-8 (the converters of the other multi-byte code
+// pages drop it). A byte-order mark is not recognised: it stays as a character at the start.
 QString decode(QByteArrayView bytes);
 
 // The bytes of the text; characters that the code page lacks become "?".
