@@ -234,22 +234,16 @@ private slots:
         // Each size puts the notes' ends at another place in the unit.
         for (const qsizetype size : {qsizetype(3001), qsizetype(2048), qsizetype(1027)}) {
             const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
-            QString whole = CodePage::decode(bytes);
-            whole.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-            if (whole.endsWith(u'\r'))
-                whole.chop(1);
             NoteList list;
             list.appendBytes(bytes);
             const QStringList notes = list.toStringList();
-            QVERIFY2(notes.join(u'\r') == whole, qPrintable(QString::number(size)));
+            QVERIFY2(notes.join(u'\r') == test::notesJoined(CodePage::decode(bytes)),
+                     qPrintable(QString::number(size)));
             for (qsizetype position = 1; position <= list.count(); ++position) {
                 const QString note = notes[position - 1];
                 for (const qsizetype most : {qsizetype(0), qsizetype(1), qsizetype(7),
                                              qsizetype(500), note.size(), note.size() + 1}) {
-                    qsizetype kept = std::min(most, note.size());
-                    if (kept > 0 && kept < note.size() && note[kept - 1].isHighSurrogate())
-                        --kept;
-                    QVERIFY2(list.head(position, most) == note.first(kept),
+                    QVERIFY2(list.head(position, most) == test::startOf(note, most),
                              qPrintable(QStringLiteral("size %1, note %2, at most %3")
                                             .arg(size)
                                             .arg(position)

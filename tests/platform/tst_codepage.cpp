@@ -78,14 +78,10 @@ private slots:
             const QByteArray bytes = unit.repeated(100);
             NoteList list;
             list.appendBytes(bytes);
-            QString whole = CodePage::decode(bytes);
-            whole.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-            if (whole.endsWith(u'\r'))
-                whole.chop(1);
+            const QString whole = test::notesJoined(CodePage::decode(bytes));
             QVERIFY(list.toStringList().join(u'\r') == whole);
             QVERIFY(whole.contains(utf8("\xc3\xa9")));
-            const QString last = list.item(list.count());
-            QCOMPARE(list.head(list.count(), 20), last.first(std::min<qsizetype>(20, last.size())));
+            QCOMPARE(list.head(list.count(), 20), test::startOf(list.item(list.count()), 20));
         }
     }
 
@@ -155,21 +151,15 @@ private slots:
         for (const qsizetype size : {qsizetype(401), qsizetype(255), qsizetype(64)}) {
             const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
             const QString text = CodePage::decode(bytes);
-            QString whole = text;
-            whole.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-            if (whole.endsWith(u'\r'))
-                whole.chop(1);
             NoteList list;
             list.appendBytes(bytes);
             const QStringList notes = list.toStringList();
-            QVERIFY2(notes.join(u'\r') == whole, qPrintable(QString::number(size)));
+            QVERIFY2(notes.join(u'\r') == test::notesJoined(text),
+                     qPrintable(QString::number(size)));
             for (qsizetype position = 1; position <= list.count(); ++position) {
                 const QString& note = notes[position - 1];
                 for (const qsizetype most : {qsizetype(1), qsizetype(5), qsizetype(30)}) {
-                    qsizetype kept = std::min(most, note.size());
-                    if (kept < note.size() && note[kept - 1].isHighSurrogate())
-                        --kept;
-                    QVERIFY(list.head(position, most) == note.first(kept));
+                    QVERIFY(list.head(position, most) == test::startOf(note, most));
                 }
             }
             CodePage::PieceDecoder decoder;
