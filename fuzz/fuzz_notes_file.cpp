@@ -3,7 +3,8 @@
 // bytes with each CR LF taken as one mark and a final mark dropped; every start of a note
 // asked for is the start of the note; and a list that already holds notes gets the same
 // notes after them (the input is also split in two and appended in turn). The bytes cut where
-// the piece decoder allows decode in their two parts as they decode whole.
+// the piece decoder allows decode in their two parts as they decode whole, and their marks
+// found in parts and joined give the notes of the whole.
 #include "CodePage.h"
 #include "NoteList.h"
 
@@ -78,6 +79,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     both.appendBytes(first);
     both.appendBytes(second);
     if (both.toStringList() != notesOf(first) + notesOf(second))
+        std::abort();
+
+    // The second byte picks the length of the parts the bytes' marks are found in, as a
+    // large file is read, after a list that ends in a carriage return.
+    const qsizetype part = size > 1 ? data[1] % 16 + 1 : 1;
+    velmora::NoteList whole;
+    whole.appendBytes("x\r");
+    velmora::NoteList parts;
+    parts.appendBytes("x\r");
+    velmora::NoteList::Marks marks = parts.marksAfter();
+    marks.scan(bytes.first(std::min(part, bytes.size())));
+    for (qsizetype from = part; from < bytes.size(); from += part) {
+        velmora::NoteList::Marks later = velmora::NoteList::Marks::partWay();
+        later.scan(bytes.sliced(from, std::min(part, bytes.size() - from)));
+        marks.join(std::move(later));
+    }
+    velmora::LargeBytes copy;
+    copy.append(bytes);
+    parts.appendBytes(std::move(copy), std::move(marks));
+    whole.appendBytes(bytes);
+    if (parts.toStringList() != whole.toStringList())
         std::abort();
     return 0;
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <stdexcept>
 
 namespace velmora {
 
@@ -30,15 +32,17 @@ struct NoteList::Span {
 };
 
 NoteList::Span NoteList::spanOf(qsizetype position) const {
-    const auto index = static_cast<std::size_t>(position - 1);
-    const qsizetype start = starts_.at(index);
+    if (position < 1 || position > count_)
+        throw std::out_of_range("NoteList: no note at this position");
+    const qsizetype index = position - 1;
+    const qsizetype start = startAt(index);
     Span span;
     span.lead = (start & MarkMask) == 2 ? 1 : 0;
     span.from = (start >> MarkBits) - span.lead;
     qsizetype end = bytes_.size() - finalMark_;
     qsizetype mark = finalMark_;
-    if (index + 1 < starts_.size()) {
-        const qsizetype next = starts_[index + 1];
+    if (index + 1 < count_) {
+        const qsizetype next = startAt(index + 1);
         mark = next & MarkMask;
         end = (next >> MarkBits) - mark;
     }
@@ -89,6 +93,8 @@ QStringList NoteList::toStringList() const {
 void NoteList::Marks::scan(QByteArrayView piece) {
     const char* const data = piece.data();
     const qsizetype n = piece.size();
+    if (seen_ == 0 && n > 0)
+        first_ = data[0];
     qsizetype at = 0;
     if (n > 0 && crEnded_) {
         crEnded_ = false;
@@ -99,7 +105,7 @@ void NoteList::Marks::scan(QByteArrayView piece) {
     }
     while (at < n) {
         if (open_) {
-            starts_.push_back(entry(seen_ + at, mark_));
+            run_.starts.push_back(entry(seen_ + at - run_.base, mark_));
             open_ = false;
         }
         const void* cr = std::memchr(data + at, '\r', static_cast<std::size_t>(n - at));
@@ -118,6 +124,45 @@ void NoteList::Marks::scan(QByteArrayView piece) {
         }
     }
     seen_ += n;
+}
+
+NoteList::Marks NoteList::Marks::partWay() {
+    Marks marks;
+    marks.open_ = false;
+    return marks;
+}
+
+void NoteList::Marks::join(Marks later) {
+    if (later.seen_ == 0)
+        return;
+    // The later bytes were scanned as if within a note: what they began with after the
+    // bytes here is settled first, as scan() would.
+    qsizetype skipped = 0;
+    if (crEnded_) {
+        crEnded_ = false;
+        if (later.first_ == '\n') {
+            mark_ = 2;
+            skipped = 1;
+        }
+    }
+    if (later.seen_ > skipped) {
+        if (open_)
+            run_.starts.push_back(entry(seen_ + skipped - run_.base, mark_));
+        // The later runs are taken as they are, counted from here.
+        runs_.reserve(runs_.size() + later.runs_.size() + 1);
+        if (!run_.starts.empty())
+            runs_.push_back(std::move(run_));
+        for (Run& run : later.runs_) {
+            run.base += seen_;
+            runs_.push_back(std::move(run));
+        }
+        run_ = std::move(later.run_);
+        run_.base += seen_;
+        mark_ = later.mark_;
+        open_ = later.open_;
+        crEnded_ = later.crEnded_;
+    }
+    seen_ += later.seen_;
 }
 
 NoteList::Marks NoteList::marksAfter() const {
@@ -144,23 +189,36 @@ void NoteList::appendBytes(LargeBytes bytes, Marks marks) {
     // A failure to find room takes back what this call added.
     const qsizetype oldLength = bytes_.size();
     try {
+        runs_.reserve(runs_.size() + marks.runs_.size() + 1);
         if (bytes_.isEmpty())
             bytes_ = std::move(bytes);
         else
             bytes_.append(bytes.view());
-        if (oldLength > 0)
-            starts_.reserve(starts_.size() + marks.starts_.size());
     } catch (const std::bad_alloc&) {
         bytes_.resize(oldLength);
         throw;
     }
-    if (oldLength == 0) {
-        starts_ = std::move(marks.starts_);
-    } else {
-        for (const qsizetype start : marks.starts_)
-            starts_.push_back(start + (oldLength << MarkBits));
-    }
+    // Within the room reserved above.
+    const auto take = [&](Run& run) {
+        if (run.starts.empty())
+            return;
+        run.base += oldLength;
+        run.first = count_;
+        count_ += static_cast<qsizetype>(run.starts.size());
+        runs_.push_back(std::move(run));
+    };
+    for (Run& run : marks.runs_)
+        take(run);
+    take(marks.run_);
     finalMark_ = marks.mark_;
+}
+
+qsizetype NoteList::startAt(qsizetype index) const {
+    // The last run that starts at or before the note: there are a few runs at most.
+    const auto run = std::prev(
+        std::upper_bound(runs_.begin(), runs_.end(), index,
+                         [](qsizetype wanted, const Run& r) { return wanted < r.first; }));
+    return run->starts[static_cast<std::size_t>(index - run->first)] + (run->base << MarkBits);
 }
 
 } // namespace velmora

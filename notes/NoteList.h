@@ -14,9 +14,18 @@ namespace velmora {
 // text only when it is asked for: a file of millions of short lines costs one allocation and
 // a number a note, and a note of one long line costs no more text than is shown of it.
 class NoteList {
+    // Starts of notes found together: each is the note's start in the bytes, from `base`,
+    // times four, plus the length (0, 1 or 2) of the end mark just before it, which ends the
+    // note before: a note runs to the next one's mark. `first` counts the notes before them.
+    struct Run {
+        qsizetype base = 0;
+        qsizetype first = 0;
+        std::vector<qsizetype> starts;
+    };
+
 public:
-    qsizetype count() const { return static_cast<qsizetype>(starts_.size()); }
-    bool isEmpty() const { return starts_.empty(); }
+    qsizetype count() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
     // The note at a position from 1 to count(), in the system's code page as
     // CodePage::decode gives it.
     QString item(qsizetype position) const;
@@ -32,16 +41,28 @@ public:
     public:
         void scan(QByteArrayView piece);
 
+        // The marks of bytes that begin part-way through others, so that the parts of a file
+        // can be scanned at once: scan this part's pieces in order, then join() it to the
+        // marks of the bytes just before it.
+        static Marks partWay();
+        // Takes in the marks of the bytes that follow those scanned so far, found from
+        // partWay(); the marks are then as if those bytes had been scanned here.
+        void join(Marks later);
+
     private:
         friend class NoteList;
-        // The starts as the list keeps them, counted from the first byte scanned.
-        std::vector<qsizetype> starts_;
+        // The runs of starts ended by a join, counted from the first byte scanned.
+        std::vector<Run> runs_;
+        // The run the scan adds to.
+        Run run_;
         qsizetype seen_ = 0;
         // The length of the end mark before the next note.
         qsizetype mark_ = 0;
         // A note starts at the next byte; the bytes so far end with a carriage return.
         bool open_ = true;
         bool crEnded_ = false;
+        // The first byte scanned: a line feed there ends a mark begun before these bytes.
+        char first_ = 0;
     };
     Marks marksAfter() const;
 
@@ -58,10 +79,12 @@ public:
 private:
     struct Span;
     Span spanOf(qsizetype position) const;
+    qsizetype startAt(qsizetype index) const;
 
-    // Each note's start in the bytes, times four, plus the length (0, 1 or 2) of the end mark
-    // just before it, which ends the note before: a note runs to the next one's mark.
-    std::vector<qsizetype> starts_;
+    // The notes' starts, in the runs they were found in (the bytes of each append, or each
+    // part of a file read at once): they are kept as found, never copied into one.
+    std::vector<Run> runs_;
+    qsizetype count_ = 0;
     LargeBytes bytes_;
     // The length of the end mark after the last note.
     qsizetype finalMark_ = 0;

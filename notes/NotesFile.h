@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LargeBytes.h"
+#include "NoteList.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -20,15 +21,15 @@ inline constexpr const char* FileName = "TIPOFDAY.TXT";
 // do not match. Nothing is opened.
 bool isOrdinaryFile(const QString& path);
 
-// The bytes a read gave, shown to its caller as they come.
-using PieceSeen = std::function<void(QByteArrayView piece)>;
-
 // The bytes of the ordinary file at the path; nothing when the lookup finds no ordinary file
 // or the open or a read fails. They are read into one buffer with room for the file's size, so
-// that no other copy of them is made, a piece of at most PieceBytes at a time, each shown to
-// `seen` (when given) while it is still in the processor's cache. Throws std::bad_alloc when
-// they do not fit in memory, and passes on what `seen` throws.
-std::optional<LargeBytes> readBytes(const QString& path, const PieceSeen& seen = {});
+// that no other copy of them is made, a piece of at most PieceBytes at a time. With `marks`
+// (started from marksAfter() of the list the bytes are for), the end marks of the bytes are
+// found too, each piece's while it is still in the processor's cache. A file of several
+// megabytes is read in parts at once, on threads of their own; one that comes up shorter
+// than its size gives the bytes up to where its first short part ended. Throws std::bad_alloc
+// when the bytes or their marks do not fit in memory.
+std::optional<LargeBytes> readBytes(const QString& path, NoteList::Marks* marks = nullptr);
 
 inline constexpr qsizetype PieceBytes = 256 * 1024;
 
@@ -36,6 +37,10 @@ inline constexpr qsizetype PieceBytes = 256 * 1024;
 // that throws std::bad_alloc stands for memory running out at that buffer. An empty probe (the
 // default) does nothing.
 void setAllocationProbe(std::function<void(qsizetype bytes)> probe);
+
+// For tests: reads every file of more than `bytes` bytes in parts of that many (the last may
+// be shorter); 0, the default, leaves the parts to the file's size and the processors.
+void setPartBytes(qsizetype bytes);
 
 } // namespace NotesFile
 } // namespace velmora

@@ -196,8 +196,7 @@ std::int16_t frmTip::LoadTips(const QString& sFile) {
     try {
         // The end marks are found as the bytes come in.
         NoteList::Marks marks = TipList.marksAfter();
-        std::optional<LargeBytes> bytes =
-            NotesFile::readBytes(sFile, [&](QByteArrayView piece) { marks.scan(piece); });
+        std::optional<LargeBytes> bytes = NotesFile::readBytes(sFile, &marks);
         if (!bytes)
             return 0;
         TipList.appendBytes(std::move(*bytes), std::move(marks));

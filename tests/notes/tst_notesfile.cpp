@@ -253,9 +253,10 @@ private slots:
         }
     }
 
-    // Marks found piece by piece, as a file is read, give the notes the whole bytes give:
-    // a CR LF, a CR and a LF alone fall on every side of the pieces' edges, and a list that
-    // already holds notes, one ending in a CR, gets them after its own.
+    // Marks found piece by piece, as a file is read, and part by part, as a large file is
+    // read at once, give the notes the whole bytes give: a CR LF, a CR and a LF alone fall on
+    // every side of the pieces' and the parts' edges, and a list that already holds notes,
+    // one ending in a CR, gets them after its own.
     void marksFoundInPieces_data() {
         QTest::addColumn<qsizetype>("piece");
         QTest::newRow("1 byte") << qsizetype(1);
@@ -267,42 +268,93 @@ private slots:
     void marksFoundInPieces() {
         QFETCH(qsizetype, piece);
         const QByteArray bytes("\nab\r\ncd\r\r\nef\n\rg\r\n\r\nh\r\r");
+        const auto scan = [&](NoteList::Marks& marks, QByteArrayView part) {
+            for (qsizetype at = 0; at < part.size(); at += piece)
+                marks.scan(part.sliced(at, std::min(piece, part.size() - at)));
+        };
         for (const QByteArray& before : {QByteArray(), QByteArray("x\r")}) {
             NoteList whole;
             whole.appendBytes(before);
             whole.appendBytes(bytes);
-            NoteList pieces;
-            pieces.appendBytes(before);
-            NoteList::Marks marks = pieces.marksAfter();
-            for (qsizetype at = 0; at < bytes.size(); at += piece)
-                marks.scan(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
-            LargeBytes copy;
-            copy.append(bytes);
-            pieces.appendBytes(std::move(copy), std::move(marks));
-            QCOMPARE(pieces.toStringList(), whole.toStringList());
-            pieces.appendBytes("next");
+            const QStringList notes = whole.toStringList();
             whole.appendBytes("next");
-            QCOMPARE(pieces.toStringList(), whole.toStringList());
+            const QStringList notesThenNext = whole.toStringList();
+            for (const qsizetype part :
+                 {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), bytes.size()}) {
+                NoteList pieces;
+                pieces.appendBytes(before);
+                NoteList::Marks marks = pieces.marksAfter();
+                scan(marks, QByteArrayView(bytes).first(part));
+                for (qsizetype from = part; from < bytes.size(); from += part) {
+                    NoteList::Marks later = NoteList::Marks::partWay();
+                    scan(later,
+                         QByteArrayView(bytes).sliced(from, std::min(part, bytes.size() - from)));
+                    marks.join(std::move(later));
+                }
+                LargeBytes copy;
+                copy.append(bytes);
+                pieces.appendBytes(std::move(copy), std::move(marks));
+                const QByteArray row = QByteArray::number(part) + "-byte parts after \"" +
+                                       before.toPercentEncoding() + '"';
+                QVERIFY2(pieces.toStringList() == notes, row.constData());
+                pieces.appendBytes("next");
+                QVERIFY2(pieces.toStringList() == notesThenNext, row.constData());
+            }
         }
     }
 
-    // The file's pieces, as readBytes shows them, are its bytes in order.
-    void piecesShownAsRead() {
+    // A file read in parts, each part on a thread of its own or, past the threads there are,
+    // after the first: its bytes are the file's and its marks give the notes the whole bytes
+    // give, with marks and pieces on every side of the parts' edges.
+    void fileReadInParts_data() {
+        QTest::addColumn<qsizetype>("part");
+        QTest::addColumn<qsizetype>("size");
+        QTest::newRow("parts of 1 byte, more than there are threads")
+            << qsizetype(1) << qsizetype(40);
+        QTest::newRow("parts of 3 bytes") << qsizetype(3) << qsizetype(100);
+        QTest::newRow("parts of 7 bytes") << qsizetype(7) << qsizetype(100);
+        QTest::newRow("parts of pieces and a part of one")
+            << NotesFile::PieceBytes + 1 << 3 * NotesFile::PieceBytes;
+        QTest::newRow("chosen by size") << qsizetype(0) << qsizetype(9 << 20);
+    }
+    void fileReadInParts() {
+        QFETCH(qsizetype, part);
+        QFETCH(qsizetype, size);
         QTemporaryDir dir;
-        const QString path = dir.filePath("pieces.txt");
-        const QByteArray bytes = QByteArray("Note\r\n").repeated(NotesFile::PieceBytes / 3);
+        const QString path = dir.filePath("parts.txt");
+        const QByteArray unit("ab\r\ncd\r\r\nef\n\rgh\r\n\r\n\xc3\xa9\r");
+        const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
         QVERIFY(test::put(path, bytes));
-        QByteArray shown;
-        int pieces = 0;
-        const std::optional<LargeBytes> read =
-            NotesFile::readBytes(path, [&](QByteArrayView piece) {
-                shown += piece;
-                ++pieces;
-            });
+        NoteList whole;
+        whole.appendBytes("x\r");
+        whole.appendBytes(bytes);
+        NoteList list;
+        list.appendBytes("x\r");
+        NoteList::Marks marks = list.marksAfter();
+        NotesFile::setPartBytes(part);
+        std::optional<LargeBytes> read = NotesFile::readBytes(path, &marks);
+        NotesFile::setPartBytes(0);
         QVERIFY(read);
         QVERIFY(read->view() == bytes);
-        QCOMPARE(shown, bytes);
-        QVERIFY(pieces >= 2);
+        list.appendBytes(std::move(*read), std::move(marks));
+        QCOMPARE(list.count(), whole.count());
+        QVERIFY(list.toStringList() == whole.toStringList());
+    }
+
+    // A file read in parts that holds less than its size said (a /sys file says a page) gives
+    // what it holds.
+    void fileShorterThanItsSizeReadInParts() {
+        const QString path = QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled");
+        QFile file(path);
+        if (!NotesFile::isOrdinaryFile(path) || !file.open(QIODevice::ReadOnly))
+            QSKIP("no /sys/kernel/mm/transparent_hugepage/enabled here");
+        const QByteArray bytes = file.readAll();
+        QVERIFY(QFileInfo(path).size() > 2 * bytes.size());
+        NotesFile::setPartBytes(bytes.size() / 2);
+        const std::optional<LargeBytes> read = NotesFile::readBytes(path);
+        NotesFile::setPartBytes(0);
+        QVERIFY(read);
+        QCOMPARE(read->view().toByteArray(), bytes);
     }
 
     // A file that holds more than its size said when it was opened (a /proc file says 0) is
