@@ -4,13 +4,14 @@
 // asked for is the start of the note; and a list that already holds notes gets the same
 // notes after them (the input is also split in two and appended in turn). The bytes cut where
 // the piece decoder allows decode in their two parts as they decode whole, and their marks
-// found in parts and joined give the notes of the whole.
+// found in parts and joined, in order or backwards, give the notes of the whole.
 #include "CodePage.h"
 #include "NoteList.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -82,18 +83,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     // The second byte picks the length of the parts the bytes' marks are found in, as a
-    // large file is read, after a list that ends in a carriage return.
+    // large file is read, after a list that ends in a carriage return, and whether the later
+    // parts are joined in order or from the last back into marks that have scanned nothing.
     const qsizetype part = size > 1 ? data[1] % 16 + 1 : 1;
+    const bool backwards = size > 1 && data[1] >= 128;
     velmora::NoteList whole;
     whole.appendBytes("x\r");
     velmora::NoteList parts;
     parts.appendBytes("x\r");
     velmora::NoteList::Marks marks = parts.marksAfter();
     marks.scan(bytes.first(std::min(part, bytes.size())));
+    std::vector<velmora::NoteList::Marks> later(1, velmora::NoteList::Marks::partWay());
     for (qsizetype from = part; from < bytes.size(); from += part) {
-        velmora::NoteList::Marks later = velmora::NoteList::Marks::partWay();
-        later.scan(bytes.sliced(from, std::min(part, bytes.size() - from)));
-        marks.join(std::move(later));
+        later.push_back(velmora::NoteList::Marks::partWay());
+        later.back().scan(bytes.sliced(from, std::min(part, bytes.size() - from)));
+    }
+    if (backwards) {
+        for (std::size_t k = later.size() - 1; k > 0; --k)
+            later[k - 1].join(std::move(later[k]));
+        marks.join(std::move(later.front()));
+    } else {
+        for (velmora::NoteList::Marks& each : later)
+            marks.join(std::move(each));
     }
     velmora::LargeBytes copy;
     copy.append(bytes);

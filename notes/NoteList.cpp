@@ -135,6 +135,8 @@ NoteList::Marks NoteList::Marks::partWay() {
 void NoteList::Marks::join(Marks later) {
     if (later.seen_ == 0)
         return;
+    if (seen_ == 0)
+        first_ = later.first_;
     // The later bytes were scanned as if within a note: what they began with after the
     // bytes here is settled first, as scan() would.
     qsizetype skipped = 0;
@@ -149,7 +151,6 @@ void NoteList::Marks::join(Marks later) {
         if (open_)
             run_.starts.push_back(entry(seen_ + skipped - run_.base, mark_));
         // The later runs are taken as they are, counted from here.
-        runs_.reserve(runs_.size() + later.runs_.size() + 1);
         if (!run_.starts.empty())
             runs_.push_back(std::move(run_));
         for (Run& run : later.runs_) {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace velmora;
 
@@ -279,26 +280,40 @@ private slots:
             const QStringList notes = whole.toStringList();
             whole.appendBytes("next");
             const QStringList notesThenNext = whole.toStringList();
-            for (const qsizetype part :
-                 {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), bytes.size()}) {
-                NoteList pieces;
-                pieces.appendBytes(before);
-                NoteList::Marks marks = pieces.marksAfter();
-                scan(marks, QByteArrayView(bytes).first(part));
-                for (qsizetype from = part; from < bytes.size(); from += part) {
-                    NoteList::Marks later = NoteList::Marks::partWay();
-                    scan(later,
-                         QByteArrayView(bytes).sliced(from, std::min(part, bytes.size() - from)));
-                    marks.join(std::move(later));
+            for (const qsizetype part : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(4),
+                                         qsizetype(5), bytes.size()}) {
+                // The later parts joined in order, or from the last back into one that has
+                // scanned nothing yet, then that into the first.
+                for (const bool backwards : {false, true}) {
+                    NoteList pieces;
+                    pieces.appendBytes(before);
+                    NoteList::Marks marks = pieces.marksAfter();
+                    scan(marks, QByteArrayView(bytes).first(part));
+                    std::vector<NoteList::Marks> later;
+                    for (qsizetype from = part; from < bytes.size(); from += part) {
+                        later.push_back(NoteList::Marks::partWay());
+                        scan(later.back(), QByteArrayView(bytes).sliced(
+                                               from, std::min(part, bytes.size() - from)));
+                    }
+                    if (backwards) {
+                        later.insert(later.begin(), NoteList::Marks::partWay());
+                        for (std::size_t k = later.size() - 1; k > 0; --k)
+                            later[k - 1].join(std::move(later[k]));
+                        marks.join(std::move(later.front()));
+                    } else {
+                        for (NoteList::Marks& each : later)
+                            marks.join(std::move(each));
+                    }
+                    LargeBytes copy;
+                    copy.append(bytes);
+                    pieces.appendBytes(std::move(copy), std::move(marks));
+                    const QByteArray row = QByteArray::number(part) + "-byte parts after \"" +
+                                           before.toPercentEncoding() + "\", joined " +
+                                           (backwards ? "backwards" : "in order");
+                    QVERIFY2(pieces.toStringList() == notes, row.constData());
+                    pieces.appendBytes("next");
+                    QVERIFY2(pieces.toStringList() == notesThenNext, row.constData());
                 }
-                LargeBytes copy;
-                copy.append(bytes);
-                pieces.appendBytes(std::move(copy), std::move(marks));
-                const QByteArray row = QByteArray::number(part) + "-byte parts after \"" +
-                                       before.toPercentEncoding() + '"';
-                QVERIFY2(pieces.toStringList() == notes, row.constData());
-                pieces.appendBytes("next");
-                QVERIFY2(pieces.toStringList() == notesThenNext, row.constData());
             }
         }
     }
@@ -331,10 +346,15 @@ private slots:
         NoteList list;
         list.appendBytes("x\r");
         NoteList::Marks marks = list.marksAfter();
+        // One buffer, of the file's size and a byte, whatever the parts.
+        QList<qsizetype> taken;
+        NotesFile::setAllocationProbe([&](qsizetype room) { taken.append(room); });
         NotesFile::setPartBytes(part);
         std::optional<LargeBytes> read = NotesFile::readBytes(path, &marks);
         NotesFile::setPartBytes(0);
+        NotesFile::setAllocationProbe(nullptr);
         QVERIFY(read);
+        QCOMPARE(taken, QList<qsizetype>{size + 1});
         QVERIFY(read->view() == bytes);
         list.appendBytes(std::move(*read), std::move(marks));
         QCOMPARE(list.count(), whole.count());
