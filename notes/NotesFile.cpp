@@ -44,22 +44,25 @@ bool isOrdinaryFile(const QString& path) {
 
 namespace {
 
-// The bytes a reader gives, up to its end, after those already held, in one buffer with room
-// for a file of the size it has (and a byte more, so that its end is seen without more room),
-// each piece scanned for end marks as it comes; `readSome` fills the room it is given and
-// tells how much it filled, 0 at the end and -1 on a failure.
+// A buffer with room for a file of the size it has, and a byte more, so that its end is
+// seen without more room.
+LargeBytes roomFor(qsizetype expectedBytes) {
+    const qsizetype room = std::max<qsizetype>(expectedBytes, 0) + 1;
+    probeAllocation(room);
+    LargeBytes bytes;
+    bytes.reserve(room);
+    return bytes;
+}
+
+// The bytes a reader gives, up to its end, after those already held, each piece scanned for
+// end marks as it comes; `readSome` fills the room it is given and tells how much it filled,
+// 0 at the end and -1 on a failure.
 template <class Reader>
-std::optional<LargeBytes> readOn(LargeBytes bytes, qsizetype expectedBytes, NoteList::Marks* marks,
-                                 Reader readSome) {
-    qsizetype room = std::max<qsizetype>(expectedBytes, 0) + 1;
-    if (bytes.capacity() < room) {
-        probeAllocation(room);
-        bytes.reserve(room);
-    }
+std::optional<LargeBytes> readOn(LargeBytes bytes, NoteList::Marks* marks, Reader readSome) {
     for (;;) {
         if (bytes.size() == bytes.capacity()) {
             // The file grew after its size was taken, or a /proc file said 0: more room.
-            room = std::max<qsizetype>(2 * bytes.capacity(), 64 * 1024);
+            const qsizetype room = std::max<qsizetype>(2 * bytes.capacity(), 64 * 1024);
             probeAllocation(room);
             bytes.reserve(room);
         }
@@ -223,10 +226,8 @@ std::optional<LargeBytes> readBytes(const QString& path, NoteList::Marks* marks)
     if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     const auto size = static_cast<qsizetype>(status.st_size);
-    LargeBytes bytes;
+    LargeBytes bytes = roomFor(size);
     if (std::vector<Part> parts = partsOf(size); !parts.empty()) {
-        probeAllocation(size + 1);
-        bytes.reserve(size + 1);
         if (!readParts(file.fd, bytes, parts, marks))
             return std::nullopt;
         if (bytes.size() < size)
@@ -235,7 +236,7 @@ std::optional<LargeBytes> readBytes(const QString& path, NoteList::Marks* marks)
         if (::lseek(file.fd, static_cast<off_t>(size), SEEK_SET) != static_cast<off_t>(size))
             return std::nullopt;
     }
-    return readOn(std::move(bytes), size, marks, [&](char* into, qsizetype room) {
+    return readOn(std::move(bytes), marks, [&](char* into, qsizetype room) {
         for (;;) {
             const ssize_t got = ::read(file.fd, into, static_cast<std::size_t>(room));
             if (got < 0 && errno == EINTR)
@@ -253,7 +254,7 @@ std::optional<LargeBytes> readBytes(const QString& path, NoteList::Marks* marks)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return readOn(LargeBytes(), file.size(), marks, [&](char* into, qsizetype room) {
+    return readOn(roomFor(file.size()), marks, [&](char* into, qsizetype room) {
         return static_cast<qsizetype>(file.read(into, room));
     });
 }

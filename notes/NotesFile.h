@@ -3,7 +3,6 @@
 #include "LargeBytes.h"
 #include "NoteList.h"
 
-#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <optional>
