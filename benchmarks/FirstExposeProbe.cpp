@@ -1,4 +1,4 @@
-#include "FirstExposeProbe.h"
+#include "benchmarks/FirstExposeProbe.h"
 
 #include <QEvent>
 #include <QWindow>

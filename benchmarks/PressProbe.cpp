@@ -11,16 +11,16 @@
 // left idle as long as it has work to do ahead (the splash stays up for 9 s), the notes
 // dialog, painted, closed, and the statistics window, painted, before the press. The press's
 // two message boxes are answered at once.
-#include "FittingTextBox.h"
-#include "IdleWork.h"
-#include "LinuxSystemQueries.h"
-#include "Median.h"
-#include "MessageRecorder.h"
-#include "Program.h"
-#include "RawCalls.h"
-#include "VelmoraForm.h"
-#include "frmSplash.h"
-#include "frmTip.h"
+#include "benchmarks/Median.h"
+#include "benchmarks/RawCalls.h"
+#include "notes/frmTip.h"
+#include "runtime/FittingTextBox.h"
+#include "runtime/IdleWork.h"
+#include "splash/frmSplash.h"
+#include "startup/Program.h"
+#include "statistics/VelmoraForm.h"
+#include "system/linux/LinuxSystemQueries.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "RawCalls.h"
+#include "benchmarks/RawCalls.h"
 
 #include <QGuiApplication>
 #include <QPalette>

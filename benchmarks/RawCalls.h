@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinuxSources.h"
+#include "system/linux/LinuxSources.h"
 
 #include <cstddef>
 #include <string>

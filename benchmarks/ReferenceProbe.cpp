@@ -3,7 +3,7 @@
 //   label   a window with one label, as any window with text must load the font database;
 //   fields  a window of seventeen read-only line edits and a button, as the statistics window
 //           holds.
-#include "FirstExposeProbe.h"
+#include "benchmarks/FirstExposeProbe.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 // The program as it starts for a user, stopped when its splash is first exposed (mapped).
-#include "FirstExposeProbe.h"
-#include "Program.h"
+#include "benchmarks/FirstExposeProbe.h"
+#include "startup/Program.h"
 
 #include <QApplication>
 

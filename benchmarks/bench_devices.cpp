@@ -4,11 +4,11 @@
 // (through its sources, from a file standing in for /proc/bus/input/devices) and parses it.
 // The goal is the reading within 2x of the raw read at 10,000 devices, and a cost per device
 // that does not grow with the list.
-#include "LinuxParsers.h"
-#include "LinuxSources.h"
-#include "LinuxSystemQueries.h"
-#include "Median.h"
-#include "RawCalls.h"
+#include "benchmarks/Median.h"
+#include "benchmarks/RawCalls.h"
+#include "system/linux/LinuxParsers.h"
+#include "system/linux/LinuxSources.h"
+#include "system/linux/LinuxSystemQueries.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

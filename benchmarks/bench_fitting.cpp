@@ -2,10 +2,10 @@
 // a mark), beside the one piece of work any label showing the note does: laying it out once
 // in a document as wide as the box. Fitting a note too long for the box costs a number of
 // layouts that grows with the logarithm of its length, never one per character.
-#include "CaptionLabel.h"
-#include "Fonts.h"
-#include "RunTime.h"
-#include "frmTip.h"
+#include "notes/frmTip.h"
+#include "runtime/CaptionLabel.h"
+#include "runtime/Fonts.h"
+#include "runtime/RunTime.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -3,10 +3,10 @@
 // loads it, in turn in the same run: the speed of each in MB/s of the file (goal: LoadTips at
 // 0.9x of the reference or better) and the peak resident memory each adds, as a factor of the
 // file's size (goal: LoadTips at 2.5x or less; the list keeps the bytes and a number a note).
-#include "Median.h"
-#include "RunTime.h"
-#include "TipSettings.h"
-#include "frmTip.h"
+#include "benchmarks/Median.h"
+#include "notes/TipSettings.h"
+#include "notes/frmTip.h"
+#include "runtime/RunTime.h"
 
 #include <QApplication>
 #include <QDir>

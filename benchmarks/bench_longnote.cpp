@@ -1,10 +1,10 @@
 // The notes dialog from its load to the first paint of its note, with a notes file of one
 // 30 MB line beside one of a 1 KB line, measured alternately in the same run. The goal is the
 // long note within 2x of the short one.
-#include "CaptionLabel.h"
-#include "Median.h"
-#include "RunTime.h"
-#include "frmTip.h"
+#include "benchmarks/Median.h"
+#include "notes/frmTip.h"
+#include "runtime/CaptionLabel.h"
+#include "runtime/RunTime.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // makes, measured in the same run: a later press in a warm process, and the first press of a
 // fresh process beside later ones and beside the same calls made cold in another fresh
 // process.
-#include "LinuxSystemQueries.h"
-#include "Median.h"
-#include "MessageRecorder.h"
-#include "RawCalls.h"
-#include "VelmoraForm.h"
+#include "benchmarks/Median.h"
+#include "benchmarks/RawCalls.h"
+#include "statistics/VelmoraForm.h"
+#include "system/linux/LinuxSystemQueries.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // program against plain Qt programs built in the same tree, run in turn in each round, with
 // the medians of the rounds reported. The goal is the program within 1.05x of the window of
 // seventeen read-only line edits and a button, in time and in memory.
-#include "Median.h"
+#include "benchmarks/Median.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Writes the program's icon for the icon theme: a PNG drawn at the given size, or the SVG of
 // the same drawing.
-#include "Pictures.h"
+#include "runtime/Pictures.h"
 
 #include <QFile>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // read only from a first line that is, blanks trimmed, a plain decimal number within 64 bits;
 // a figure of memory.stat from the first line that starts with its key and a blank, read as
 // a usage; the groups found are single lines.
-#include "FuzzText.h"
-#include "LinuxParsers.h"
+#include "fuzz/FuzzText.h"
+#include "system/linux/LinuxParsers.h"
 
 #include <cstdlib>
 #include <limits>

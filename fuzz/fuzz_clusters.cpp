@@ -1,7 +1,7 @@
 // The disk counters of any filesystem block counts (the first 24 bytes of the input as three
 // 64-bit numbers): every counter in range, 512-byte sectors, free never above total when the
 // filesystem says so, and the counted space never more than the filesystem's.
-#include "LinuxParsers.h"
+#include "system/linux/LinuxParsers.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The drive-root rule on any folder text: the root is never empty, always ends in "\",
 // and is at most three characters long.
-#include "DriveRoot.h"
+#include "system/core/DriveRoot.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // the letters and exactly the function keys (F1 to F24) that the first three bytes pick counts
 // those among F1 to F12, alone or added as the last device; without the keyboard handler or
 // without a letter it is no keyboard.
-#include "FuzzText.h"
-#include "LinuxParsers.h"
+#include "fuzz/FuzzText.h"
+#include "system/linux/LinuxParsers.h"
 
 #include <bit>
 #include <cstdlib>

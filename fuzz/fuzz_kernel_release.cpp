@@ -1,7 +1,7 @@
 // The kernel release on any text, against a reference: up to three runs of digits joined by
 // single dots at the very start; a number past the 32-bit range reads as the largest one.
-#include "FuzzText.h"
-#include "LinuxParsers.h"
+#include "fuzz/FuzzText.h"
+#include "system/linux/LinuxParsers.h"
 
 #include <cstdlib>
 #include <limits>

@@ -1,8 +1,8 @@
 // /proc/meminfo and /proc/<pid>/status on any text, against a reference reading of the
 // "Key: number kB" lines: the last line of each key decides, and its amount is in bytes or
 // nothing when the number is missing or the bytes do not fit in 64 bits.
-#include "FuzzText.h"
-#include "LinuxParsers.h"
+#include "fuzz/FuzzText.h"
+#include "system/linux/LinuxParsers.h"
 
 #include <cstdlib>
 #include <limits>

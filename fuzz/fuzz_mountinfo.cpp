@@ -2,8 +2,8 @@
 // text. A mount point found is "/" for an absolute path, or the path itself, or one of its
 // parent folders; "/" mounted covers every absolute path, and the path itself mounted last
 // (written with mountinfo's octal escapes) is its own mount point.
-#include "FuzzText.h"
-#include "LinuxParsers.h"
+#include "fuzz/FuzzText.h"
+#include "system/linux/LinuxParsers.h"
 
 #include <cstdlib>
 

@@ -5,8 +5,8 @@
 // notes after them (the input is also split in two and appended in turn). The bytes cut where
 // the piece decoder allows decode in their two parts as they decode whole, and their marks
 // found in parts and joined, in order or backwards, give the notes of the whole.
-#include "CodePage.h"
-#include "NoteList.h"
+#include "notes/NoteList.h"
+#include "runtime/CodePage.h"
 
 #include <QStringList>
 #include <algorithm>

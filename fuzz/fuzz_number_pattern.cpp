@@ -2,7 +2,7 @@
 // next line) and a group separator (the rest). For the program's patterns "0,000", "0,00" and
 // "#,0" the result is the decimal value, padded with zeros to the pattern's places, grouped in
 // threes from the right; for any pattern the digits, separators taken out, are the value's.
-#include "NumberPattern.h"
+#include "statistics/readings/NumberPattern.h"
 
 #include <algorithm>
 #include <cstdlib>

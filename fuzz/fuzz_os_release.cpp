@@ -2,8 +2,8 @@
 // with "PRETTY_NAME="; the name stays on one line and is never longer than the text. The
 // first line, written as a last PRETTY_NAME in double quotes with escapes, in single quotes
 // when it holds none, or unquoted with every character escaped, reads back as it is.
-#include "FuzzText.h"
-#include "LinuxParsers.h"
+#include "fuzz/FuzzText.h"
+#include "system/linux/LinuxParsers.h"
 
 #include <cstdlib>
 

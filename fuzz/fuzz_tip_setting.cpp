@@ -2,7 +2,7 @@
 // the dialog stays hidden only for a whole number 0 (an optional sign and one or more zeros,
 // with blanks or tabs around), and for texts that are plain 32-bit integers that is the
 // same as the number being 0.
-#include "TipSettings.h"
+#include "notes/TipSettings.h"
 
 #include <QString>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "NoteList.h"
+#include "notes/NoteList.h"
 
-#include "CodePage.h"
+#include "runtime/CodePage.h"
 
 #include <algorithm>
 #include <cstring>

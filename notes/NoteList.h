@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LargeBytes.h"
+#include "runtime/LargeBytes.h"
 
 #include <QByteArrayView>
 #include <QString>

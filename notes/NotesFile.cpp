@@ -1,4 +1,4 @@
-#include "NotesFile.h"
+#include "notes/NotesFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LargeBytes.h"
-#include "NoteList.h"
+#include "notes/NoteList.h"
+#include "runtime/LargeBytes.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "TipDialog.h"
+#include "notes/TipDialog.h"
 
-#include "PlaceKeeper.h"
+#include "runtime/PlaceKeeper.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

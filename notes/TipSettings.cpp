@@ -1,4 +1,4 @@
-#include "TipSettings.h"
+#include "notes/TipSettings.h"
 
 #include <QDir>
 #include <QFile>

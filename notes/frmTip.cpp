@@ -1,16 +1,16 @@
-#include "frmTip.h"
+#include "notes/frmTip.h"
 
-#include "Accessible.h"
-#include "CaptionLabel.h"
-#include "Checked.h"
-#include "NotesFile.h"
-#include "Pictures.h"
-#include "RunTime.h"
-#include "TextFitting.h"
-#include "TipDialog.h"
-#include "TipSettings.h"
-#include "Twips.h"
-#include "VelmoraForm.h"
+#include "notes/NotesFile.h"
+#include "notes/TipDialog.h"
+#include "notes/TipSettings.h"
+#include "runtime/Accessible.h"
+#include "runtime/CaptionLabel.h"
+#include "runtime/Pictures.h"
+#include "runtime/RunTime.h"
+#include "runtime/TextFitting.h"
+#include "runtime/Twips.h"
+#include "statistics/VelmoraForm.h"
+#include "system/core/Checked.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Form.h"
-#include "NoteList.h"
+#include "notes/NoteList.h"
+#include "runtime/Form.h"
 
 #include <cstdint>
 

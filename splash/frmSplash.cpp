@@ -1,13 +1,13 @@
-#include "frmSplash.h"
+#include "splash/frmSplash.h"
 
-#include "Accessible.h"
-#include "FittingLabel.h"
-#include "Pictures.h"
-#include "PlaceKeeper.h"
-#include "RunTime.h"
-#include "Twips.h"
-#include "VelmoraForm.h"
-#include "frmTip.h"
+#include "notes/frmTip.h"
+#include "runtime/Accessible.h"
+#include "runtime/FittingLabel.h"
+#include "runtime/Pictures.h"
+#include "runtime/PlaceKeeper.h"
+#include "runtime/RunTime.h"
+#include "runtime/Twips.h"
+#include "statistics/VelmoraForm.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FittingLabel.h"
-#include "Form.h"
+#include "runtime/FittingLabel.h"
+#include "runtime/Form.h"
 
 class QFrame;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "GraphicalSession.h"
+#include "startup/GraphicalSession.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,13 +1,13 @@
-#include "Program.h"
+#include "startup/Program.h"
 
-#include "FontConfiguration.h"
-#include "Fonts.h"
-#include "GraphicalSession.h"
-#include "IdleWork.h"
-#include "Pictures.h"
-#include "RunTime.h"
-#include "VelmoraModule.h"
-#include "WindowClass.h"
+#include "runtime/FontConfiguration.h"
+#include "runtime/Fonts.h"
+#include "runtime/IdleWork.h"
+#include "runtime/Pictures.h"
+#include "runtime/RunTime.h"
+#include "runtime/WindowClass.h"
+#include "startup/GraphicalSession.h"
+#include "startup/VelmoraModule.h"
 
 #include <QApplication>
 #include <QScreen>

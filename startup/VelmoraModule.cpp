@@ -1,9 +1,9 @@
-#include "VelmoraModule.h"
+#include "startup/VelmoraModule.h"
 
-#include "FittingLabel.h"
-#include "FixedText.h"
-#include "RunTime.h"
-#include "frmSplash.h"
+#include "runtime/FittingLabel.h"
+#include "runtime/FixedText.h"
+#include "runtime/RunTime.h"
+#include "splash/frmSplash.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemQueries.h"
+#include "system/core/SystemQueries.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Program.h"
+#include "startup/Program.h"
 
 int main(int argc, char** argv) {
     return velmora::runProgram(argc, argv);

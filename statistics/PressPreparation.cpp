@@ -1,10 +1,10 @@
 // What the statistics window's first press meets for the first time, made ready in idle time.
-#include "FittingTextBox.h"
-#include "IdleWork.h"
-#include "RunTime.h"
-#include "TextFitting.h"
-#include "Twips.h"
-#include "VelmoraForm.h"
+#include "runtime/FittingTextBox.h"
+#include "runtime/IdleWork.h"
+#include "runtime/RunTime.h"
+#include "runtime/TextFitting.h"
+#include "runtime/Twips.h"
+#include "statistics/VelmoraForm.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

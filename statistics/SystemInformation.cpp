@@ -1,11 +1,11 @@
 // The memory, display and disk readings of the statistics window.
-#include "Checked.h"
-#include "FittingTextBox.h"
-#include "NumberPattern.h"
-#include "RunTime.h"
-#include "Twips.h"
-#include "VelmoraForm.h"
-#include "VelmoraModule.h"
+#include "runtime/FittingTextBox.h"
+#include "runtime/RunTime.h"
+#include "runtime/Twips.h"
+#include "startup/VelmoraModule.h"
+#include "statistics/VelmoraForm.h"
+#include "statistics/readings/NumberPattern.h"
+#include "system/core/Checked.h"
 
 #include <QLocale>
 #include <limits>

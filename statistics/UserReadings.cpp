@@ -1,9 +1,9 @@
 // The user, computer, directory, keyboard and colour readings of the statistics window.
-#include "Checked.h"
-#include "FittingTextBox.h"
-#include "RunTime.h"
-#include "VelmoraForm.h"
-#include "VelmoraModule.h"
+#include "runtime/FittingTextBox.h"
+#include "runtime/RunTime.h"
+#include "startup/VelmoraModule.h"
+#include "statistics/VelmoraForm.h"
+#include "system/core/Checked.h"
 
 namespace velmora {
 

@@ -1,11 +1,11 @@
-#include "VelmoraForm.h"
+#include "statistics/VelmoraForm.h"
 
-#include "Accessible.h"
-#include "FittingLabel.h"
-#include "FittingTextBox.h"
-#include "Pictures.h"
-#include "RunTime.h"
-#include "Twips.h"
+#include "runtime/Accessible.h"
+#include "runtime/FittingLabel.h"
+#include "runtime/FittingTextBox.h"
+#include "runtime/Pictures.h"
+#include "runtime/RunTime.h"
+#include "runtime/Twips.h"
 
 #include <QAction>
 #include <QApplication>

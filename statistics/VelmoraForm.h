@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FittingLabel.h"
-#include "FixedText.h"
-#include "Form.h"
+#include "runtime/FittingLabel.h"
+#include "runtime/FixedText.h"
+#include "runtime/Form.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The operating-system and processor readings of the statistics window.
-#include "FittingTextBox.h"
-#include "FixedText.h"
-#include "OperatingSystemName.h"
-#include "ProcessorClass.h"
-#include "RunTime.h"
-#include "VelmoraForm.h"
-#include "VelmoraModule.h"
+#include "runtime/FittingTextBox.h"
+#include "runtime/FixedText.h"
+#include "runtime/RunTime.h"
+#include "startup/VelmoraModule.h"
+#include "statistics/VelmoraForm.h"
+#include "statistics/readings/OperatingSystemName.h"
+#include "statistics/readings/ProcessorClass.h"
 
 namespace velmora {
 

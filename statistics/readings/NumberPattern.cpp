@@ -1,4 +1,4 @@
-#include "NumberPattern.h"
+#include "statistics/readings/NumberPattern.h"
 
 #include <algorithm>
 

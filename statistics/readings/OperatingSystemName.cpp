@@ -1,6 +1,6 @@
-#include "OperatingSystemName.h"
+#include "statistics/readings/OperatingSystemName.h"
 
-#include "PlatformIds.h"
+#include "system/core/PlatformIds.h"
 
 namespace velmora {
 

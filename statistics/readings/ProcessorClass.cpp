@@ -1,4 +1,4 @@
-#include "ProcessorClass.h"
+#include "statistics/readings/ProcessorClass.h"
 
 namespace velmora {
 

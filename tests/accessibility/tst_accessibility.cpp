@@ -1,16 +1,16 @@
 // What a screen reader finds in each window, read through QAccessible: every control has a
 // name and a description, each field is named by the label beside it, and buttons and texts
 // by their captions as shown.
-#include "Accessible.h"
-#include "CaptionLabel.h"
-#include "FittingTextBox.h"
-#include "MessageRecorder.h"
-#include "NotesDialogRun.h"
-#include "ScriptedSystemQueries.h"
-#include "VelmoraForm.h"
-#include "VelmoraModule.h"
-#include "frmSplash.h"
-#include "frmTip.h"
+#include "notes/frmTip.h"
+#include "runtime/Accessible.h"
+#include "runtime/CaptionLabel.h"
+#include "runtime/FittingTextBox.h"
+#include "splash/frmSplash.h"
+#include "startup/VelmoraModule.h"
+#include "statistics/VelmoraForm.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/NotesDialogRun.h"
+#include "tests/support/ScriptedSystemQueries.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // The platform-neutral rules of the system queries: checked arithmetic, the drive rule, the
 // buffer rule, the fitting of cluster counts. Free of Qt, so the same program runs natively and,
 // cross-built, under Wine.
-#include "BufferRule.h"
-#include "Checked.h"
-#include "ClusterCounters.h"
-#include "DriveRoot.h"
-#include "RuntimeError.h"
+#include "system/core/BufferRule.h"
+#include "system/core/Checked.h"
+#include "system/core/ClusterCounters.h"
+#include "system/core/DriveRoot.h"
+#include "system/core/RuntimeError.h"
 
 #include <cstring>
 #include <functional>

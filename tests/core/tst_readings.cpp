@@ -1,9 +1,9 @@
 // The readings' number patterns and name tables. Free of Qt, so the same program runs natively
 // and, cross-built, under Wine.
-#include "NumberPattern.h"
-#include "OperatingSystemName.h"
-#include "PlatformIds.h"
-#include "ProcessorClass.h"
+#include "statistics/readings/NumberPattern.h"
+#include "statistics/readings/OperatingSystemName.h"
+#include "statistics/readings/ProcessorClass.h"
+#include "system/core/PlatformIds.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "CaptionLabel.h"
-#include "MessageRecorder.h"
-#include "NotesDialogRun.h"
-#include "NotesFile.h"
-#include "NotesFixture.h"
-#include "ScriptedSystemQueries.h"
-#include "TipSettings.h"
-#include "VelmoraForm.h"
-#include "frmTip.h"
+#include "notes/NotesFile.h"
+#include "notes/TipSettings.h"
+#include "notes/frmTip.h"
+#include "runtime/CaptionLabel.h"
+#include "statistics/VelmoraForm.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/NotesDialogRun.h"
+#include "tests/support/NotesFixture.h"
+#include "tests/support/ScriptedSystemQueries.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "LinuxSystemQueries.h"
-#include "StatisticsFixture.h"
-#include "TestData.h"
+#include "system/linux/LinuxSystemQueries.h"
+#include "tests/support/StatisticsFixture.h"
+#include "tests/support/TestData.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,16 +3,16 @@
 // in inches, so their device-pixel size follows twips x 96 x scale / 1440; the screen
 // resolution counts the screen's native pixels; and a screen with less room than the
 // statistics window's design scrolls it, so that every control stays reachable.
-#include "CaptionLabel.h"
-#include "FittingTextBox.h"
-#include "MessageRecorder.h"
-#include "Pictures.h"
-#include "ScriptedSystemQueries.h"
-#include "Twips.h"
-#include "VelmoraForm.h"
-#include "VelmoraModule.h"
-#include "frmSplash.h"
-#include "frmTip.h"
+#include "notes/frmTip.h"
+#include "runtime/CaptionLabel.h"
+#include "runtime/FittingTextBox.h"
+#include "runtime/Pictures.h"
+#include "runtime/Twips.h"
+#include "splash/frmSplash.h"
+#include "startup/VelmoraModule.h"
+#include "statistics/VelmoraForm.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/ScriptedSystemQueries.h"
 
 #include <QLabel>
 #include <QLineEdit>

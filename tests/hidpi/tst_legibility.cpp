@@ -3,18 +3,18 @@
 // label's caption, wrapped at word boundaries, fits the part of its box that shows, each text
 // box's reading fits or is elided with the whole reading in its tooltip and description, and
 // no font is smaller than 7 pt. Qt's own layout of each label is the measure.
-#include "Accessible.h"
-#include "CaptionLabel.h"
-#include "FittingLabel.h"
-#include "FittingTextBox.h"
-#include "MessageRecorder.h"
-#include "NotesFixture.h"
-#include "ScriptedSystemQueries.h"
-#include "StatisticsFixture.h"
-#include "VelmoraForm.h"
-#include "VelmoraModule.h"
-#include "frmSplash.h"
-#include "frmTip.h"
+#include "notes/frmTip.h"
+#include "runtime/Accessible.h"
+#include "runtime/CaptionLabel.h"
+#include "runtime/FittingLabel.h"
+#include "runtime/FittingTextBox.h"
+#include "splash/frmSplash.h"
+#include "startup/VelmoraModule.h"
+#include "statistics/VelmoraForm.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/NotesFixture.h"
+#include "tests/support/ScriptedSystemQueries.h"
+#include "tests/support/StatisticsFixture.h"
 
 #include <QFontInfo>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
-#include "CodePage.h"
-#include "NoteList.h"
-#include "NotesFile.h"
-#include "NotesFixture.h"
+#include "notes/NoteList.h"
+#include "notes/NotesFile.h"
+#include "runtime/CodePage.h"
+#include "tests/support/NotesFixture.h"
 
 #include <QDir>
 #include <QFile>

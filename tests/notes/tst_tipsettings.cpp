@@ -1,5 +1,5 @@
-#include "NotesFixture.h"
-#include "TipSettings.h"
+#include "notes/TipSettings.h"
+#include "tests/support/NotesFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "FittingLabel.h"
-#include "IdleWork.h"
-#include "MessageRecorder.h"
-#include "ScriptedSystemQueries.h"
-#include "Twips.h"
-#include "VelmoraModule.h"
-#include "frmSplash.h"
-#include "frmTip.h"
+#include "notes/frmTip.h"
+#include "runtime/FittingLabel.h"
+#include "runtime/IdleWork.h"
+#include "runtime/Twips.h"
+#include "splash/frmSplash.h"
+#include "startup/VelmoraModule.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/ScriptedSystemQueries.h"
 
 #include <QApplication>
 #include <QGroupBox>

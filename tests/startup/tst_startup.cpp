@@ -1,8 +1,8 @@
-#include "GraphicalSession.h"
-#include "MessageRecorder.h"
-#include "ScriptedSystemQueries.h"
-#include "VelmoraModule.h"
-#include "frmSplash.h"
+#include "splash/frmSplash.h"
+#include "startup/GraphicalSession.h"
+#include "startup/VelmoraModule.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/ScriptedSystemQueries.h"
 
 #include <QLabel>
 #include <QTest>

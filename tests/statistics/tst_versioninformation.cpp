@@ -1,4 +1,4 @@
-#include "StatisticsFixture.h"
+#include "tests/support/StatisticsFixture.h"
 
 #include <QTest>
 

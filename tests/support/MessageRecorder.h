@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Fonts.h"
-#include "RunTime.h"
+#include "runtime/Fonts.h"
+#include "runtime/RunTime.h"
 
 #include <QList>
 #include <QString>

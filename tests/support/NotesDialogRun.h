@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MessageRecorder.h"
-#include "RunTime.h"
-#include "ScriptedSystemQueries.h"
+#include "runtime/RunTime.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/ScriptedSystemQueries.h"
 
 #include <QDir>
 #include <QFile>

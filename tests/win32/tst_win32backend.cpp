@@ -1,6 +1,6 @@
 // The Windows backend against the real Win32 functions, called directly with the buffers
 // and records the program hands to them.
-#include "Win32SystemQueries.h"
+#include "system/win32/Win32SystemQueries.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,0 @@
-#include "WindowClass.h"
-
-namespace velmora {
-
-// No window class to name on this window system.
-void nameWindowClasses() {}
-
-} // namespace velmora

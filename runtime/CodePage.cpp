@@ -1,0 +1,99 @@
+#include "runtime/CodePage.h"
+
+#include "system/core/SystemCodePage.h"
+
+#include <QStringEncoder>
+#include <algorithm>
+
+namespace velmora::CodePage {
+
+namespace {
+
+// The system's decoder, and whether it reads UTF-8. Stateless: nothing is kept back for a
+// next piece. ConvertInitialBom: the decoder would otherwise drop a byte-order mark.
+QStringDecoder systemDecoder(bool& utf8) {
+    constexpr auto flags =
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    const std::string name = systemCodePageName();
+    utf8 = false;
+    if (name != "UTF-8") {
+        if (name.empty())
+            return QStringDecoder(QStringDecoder::System, flags);
+        QStringDecoder decoder(name.c_str(), flags);
+        if (decoder.isValid())
+            return decoder;
+    }
+    utf8 = true;
+    return QStringDecoder(QStringDecoder::Utf8, flags);
+}
+
+// How many bytes the UTF-8 sequence led by `byte` takes as the decoder reads it: 0 for a byte
+// that leads none (ASCII, a continuation byte, a byte no valid sequence starts with, which is
+// an error on its own).
+int sequenceLength(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b >= 0xC2 && b <= 0xDF)
+        return 2;
+    if (b >= 0xE0 && b <= 0xEF)
+        return 3;
+    if (b >= 0xF0 && b <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// A cut that leaves no sequence begun in the three bytes before it reaching past it: the
+// decoder then reads each part as it reads the whole, errors included, for a sequence cut
+// short is an error of its own only at the very end.
+bool utf8Cut(QByteArrayView bytes, qsizetype at) {
+    for (qsizetype back = 1; back <= 3 && back <= at; ++back)
+        if (sequenceLength(bytes[at - back]) > back)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString decode(QByteArrayView bytes) {
+    bool utf8 = false;
+    return systemDecoder(utf8).decode(bytes);
+}
+
+QByteArray encode(QStringView text) {
+    const std::string name = systemCodePageName();
+    if (name != "UTF-8") {
+        if (name.empty())
+            return QStringEncoder(QStringEncoder::System).encode(text);
+        QStringEncoder encoder(name.c_str());
+        if (encoder.isValid())
+            return encoder.encode(text);
+    }
+    return text.toUtf8();
+}
+
+PieceDecoder::PieceDecoder() : decoder_(systemDecoder(utf8_)) {}
+
+qsizetype PieceDecoder::cut(QByteArrayView bytes) const {
+    if (utf8_) {
+        // A cut is found within a few bytes of the end: only a run of sequence starts can
+        // have none.
+        const qsizetype nearest = std::max<qsizetype>(0, bytes.size() - 16);
+        for (qsizetype at = bytes.size(); at > nearest; --at)
+            if (utf8Cut(bytes, at))
+                return at;
+    }
+    // Trail bytes of the multi-byte code pages start at 0x30 (GB18030) or above.
+    const auto end = std::find_if(
+        std::make_reverse_iterator(bytes.end()), std::make_reverse_iterator(bytes.begin()),
+        [](char byte) { return static_cast<unsigned char>(byte) < 0x30; });
+    return end.base() - bytes.begin();
+}
+
+qsizetype PieceDecoder::maxLength(qsizetype bytes) const {
+    return decoder_.requiredSpace(bytes);
+}
+
+QChar* PieceDecoder::decode(QByteArrayView piece, QChar* out) {
+    return decoder_.appendToBuffer(out, piece);
+}
+
+} // namespace velmora::CodePage

@@ -1,0 +1,135 @@
+#include "runtime/FittingTextBox.h"
+
+#include "runtime/TextFitting.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// QLineEdit keeps this margin on each side of its text, and room for the cursor.
+constexpr int InnerMargin = 2;
+constexpr int CursorRoom = 1;
+// WCAG 2 AA contrast for normal text.
+constexpr double LegibleContrast = 4.5;
+
+// Relative luminance after WCAG 2.
+double luminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The palette's greyed text, moved toward its full text colour only as far as legibility needs.
+QColor legibleGreyedText(const QPalette& window) {
+    const QColor background = window.color(QPalette::Disabled, QPalette::Base);
+    const QColor greyed = window.color(QPalette::Disabled, QPalette::Text);
+    const QColor full = window.color(QPalette::Active, QPalette::Text);
+    constexpr int Steps = 32;
+    for (int step = 0; step <= Steps; ++step) {
+        const double t = double(step) / Steps;
+        const QColor mixed =
+            QColor::fromRgbF(float(greyed.redF() + (full.redF() - greyed.redF()) * t),
+                             float(greyed.greenF() + (full.greenF() - greyed.greenF()) * t),
+                             float(greyed.blueF() + (full.blueF() - greyed.blueF()) * t));
+        // Compared as drawn: in whole 8-bit channels.
+        const QColor drawn(mixed.rgb());
+        if (contrast(drawn, background) >= LegibleContrast)
+            return drawn;
+    }
+    // A palette whose own text does not stand out either.
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    return contrast(black, background) >= contrast(white, background) ? black : white;
+}
+
+} // namespace
+
+FittingTextBox::FittingTextBox(const QFont& designed, QWidget* parent)
+    : QLineEdit(parent), designed_(designed) {
+    setFont(designed_);
+    makeLegible();
+}
+
+int FittingTextBox::roomForText() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                               .marginsRemoved(textMargins());
+    return contents.width() - 2 * InnerMargin - CursorRoom;
+}
+
+void FittingTextBox::setFittedText(const QString& text) {
+    // A box shows the same reading again at the size it was already fitted to.
+    if (text == this->text())
+        return;
+    const bool wasElided = isElided();
+    const double room = roomForText();
+    const fitting::Fit fit =
+        fitting::fit(designed_, text.size(), [&](const QFont& font, qsizetype kept) {
+            const QString candidate = fitting::elided(text, kept, Qt::ElideMiddle);
+            return QFontMetricsF(font, this).horizontalAdvance(candidate) <= room;
+        });
+    // The font before the text, so that the box lays its text out once.
+    if (fit.font != font())
+        setFont(fit.font);
+    setText(text);
+    shown_ = fitting::elided(text, fit.kept, Qt::ElideMiddle);
+    fitting::showWholeWhenElided(*this, text, wasElided, isElided(), description_);
+    // The start of the text is what a reader needs; keep it in view.
+    setCursorPosition(0);
+    update();
+}
+
+void FittingTextBox::paintEvent(QPaintEvent* event) {
+    if (!isElided()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // The box's own frame and background, and the elided reading where its text would stand.
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    const QRect contents = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                               .marginsRemoved(textMargins())
+                               .adjusted(InnerMargin, 0, -InnerMargin, 0);
+    painter.setClipRect(contents);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(contents, Qt::AlignLeft | Qt::AlignVCenter, shown_);
+}
+
+void FittingTextBox::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        makeLegible();
+}
+
+void FittingTextBox::makeLegible() {
+    const QPalette window = this->window()->palette();
+    const QColor text = legibleGreyedText(window);
+    if (palette().color(QPalette::Disabled, QPalette::Text) == text)
+        return;
+    QPalette own = palette();
+    own.setColor(QPalette::Disabled, QPalette::Text, text);
+    setPalette(own);
+}
+
+} // namespace velmora

@@ -1,0 +1,8 @@
+#include "runtime/WindowClass.h"
+
+namespace velmora {
+
+// No window class to name on this window system.
+void nameWindowClasses() {}
+
+} // namespace velmora

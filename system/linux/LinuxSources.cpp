@@ -1,0 +1,254 @@
+#include "system/linux/LinuxSources.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <link.h>
+#include <memory>
+#include <new>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace velmora::linux_backend {
+
+namespace {
+
+// The bits of a visual's red, green and blue masks.
+std::optional<int> colourBitsOf(const xcb_screen_t* screen, xcb_visualid_t id) {
+    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem != 0;
+         xcb_depth_next(&depth)) {
+        for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem != 0;
+             xcb_visualtype_next(&visual)) {
+            if (visual.data->visual_id == id)
+                return std::popcount(visual.data->red_mask) +
+                       std::popcount(visual.data->green_mask) +
+                       std::popcount(visual.data->blue_mask);
+        }
+    }
+    return std::nullopt;
+}
+
+// On X11 the colour bits are the bits of the red, green and blue masks of the root visual of
+// the screen that holds the window (the first screen without one); nullopt on other platforms.
+std::optional<int> x11ColourBits(std::uintptr_t windowId) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return std::nullopt;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* const connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return std::nullopt;
+    xcb_window_t root = XCB_NONE;
+    if (windowId != 0) {
+        const auto cookie = xcb_get_geometry(connection, static_cast<xcb_drawable_t>(windowId));
+        if (xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, cookie, nullptr)) {
+            root = reply->root;
+            std::free(reply);
+        }
+    }
+    const xcb_screen_t* screen = nullptr;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem != 0;
+         xcb_screen_next(&it)) {
+        if (screen == nullptr || it.data->root == root)
+            screen = it.data;
+        if (it.data->root == root)
+            break;
+    }
+    return screen != nullptr ? colourBitsOf(screen, screen->root_visual) : std::nullopt;
+}
+
+} // namespace
+
+uid_t LinuxSources::effectiveUserId() {
+    return ::geteuid();
+}
+
+std::optional<std::string> LinuxSources::loginName(uid_t uid) {
+    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> scratch(hint > 0 ? static_cast<std::size_t>(hint) : 1024);
+    passwd entry{};
+    passwd* found = nullptr;
+    for (;;) {
+        const int rc = ::getpwuid_r(uid, &entry, scratch.data(), scratch.size(), &found);
+        if (rc == ERANGE && scratch.size() < (1u << 20)) {
+            scratch.resize(scratch.size() * 2);
+            continue;
+        }
+        if (rc != 0 || found == nullptr || found->pw_name == nullptr)
+            return std::nullopt;
+        return std::string(found->pw_name);
+    }
+}
+
+std::optional<std::string> LinuxSources::readTextFile(const std::string& path) {
+    return readRegularFile(path, textFileCap(path));
+}
+
+std::size_t LinuxSources::textFileCap(const std::string& path) {
+    constexpr std::size_t MiB = 1u << 20;
+    if (path == "/proc/self/mountinfo" || path == "/proc/cpuinfo")
+        return 16 * MiB;
+    return 4 * MiB;
+}
+
+std::optional<std::string> LinuxSources::readRegularFile(const std::string& path, std::size_t cap) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    // /proc files report no size, so read until the end, into a buffer that doubles as it
+    // fills (the allocator moves large ones without copying), and make the text of it once:
+    // a list of thousands of lines costs few reads and one copy.
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::size_t size = std::min<std::size_t>(cap, 65536) + 1;
+    std::unique_ptr<char, Free> buffer(static_cast<char*>(std::malloc(size)));
+    std::size_t filled = 0;
+    for (;;) {
+        if (buffer == nullptr)
+            throw std::bad_alloc();
+        if (filled == size) {
+            if (size > cap)
+                return std::nullopt;
+            size = std::min(cap, 2 * size) + 1;
+            char* grown = static_cast<char*>(std::realloc(buffer.get(), size));
+            if (grown == nullptr)
+                throw std::bad_alloc();
+            buffer.release();
+            buffer.reset(grown);
+        }
+        const ssize_t n = ::read(fd, buffer.get() + filled, size - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (filled > cap)
+        return std::nullopt;
+    return std::string(buffer.get(), filled);
+}
+
+std::optional<FileSystemStats> LinuxSources::fileSystemStats(const std::string& path) {
+    struct statvfs stats {};
+    if (::statvfs(path.c_str(), &stats) != 0)
+        return std::nullopt;
+    return FileSystemStats{stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize, stats.f_blocks,
+                           stats.f_bavail};
+}
+
+std::optional<std::string> LinuxSources::kernelRelease() {
+    utsname names{};
+    if (::uname(&names) != 0)
+        return std::nullopt;
+    return std::string(names.release);
+}
+
+std::optional<std::string> LinuxSources::hostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return std::nullopt;
+    return std::string(name);
+}
+
+std::optional<std::uint64_t> LinuxSources::addressSpaceLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+std::optional<std::string> LinuxSources::systemLibraryFile() {
+    // Any function of the C library tells which file it was loaded from: the loaded object
+    // one of whose segments holds it. (dladdr would also look through the library's symbols
+    // for the nearest one, which the name does not need.)
+    struct Search {
+        std::uintptr_t address;
+        std::optional<std::string> file;
+    } search{reinterpret_cast<std::uintptr_t>(&::gethostname), std::nullopt};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* object, std::size_t, void* data) {
+            auto& found = *static_cast<Search*>(data);
+            for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+                const std::uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type == PT_LOAD && found.address >= start &&
+                    found.address - start < segment.p_memsz) {
+                    if (object->dlpi_name != nullptr && object->dlpi_name[0] != '\0')
+                        found.file = std::string(object->dlpi_name);
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.file;
+}
+
+std::uint32_t LinuxSources::pageSize() {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint32_t>(size) : 4096u;
+}
+
+std::uint32_t LinuxSources::processorCount() {
+    const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<std::uint32_t>(count) : 1u;
+}
+
+std::optional<int> LinuxSources::screenColourBits(std::uintptr_t windowId) {
+    if (qGuiApp == nullptr)
+        return std::nullopt;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QWindow* shown = nullptr;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        // Only windows that already have a native window; winId() would create one.
+        if (window->handle() != nullptr && window->winId() == windowId && window->screen()) {
+            screen = window->screen();
+            shown = window;
+            break;
+        }
+    }
+    if (screen == nullptr)
+        return std::nullopt;
+    if (const auto bits = x11ColourBits(shown != nullptr ? windowId : 0))
+        return bits;
+    // Elsewhere the depth tells, less an alpha channel: 32-bit screens have 24 colour bits.
+    const int depth = screen->depth();
+    return depth == 32 ? 24 : depth;
+}
+
+std::optional<std::uint32_t> LinuxSources::paletteColour(int group, int role) {
+    if (qGuiApp == nullptr)
+        return std::nullopt;
+    const QColor colour = QGuiApplication::palette().color(static_cast<QPalette::ColorGroup>(group),
+                                                           static_cast<QPalette::ColorRole>(role));
+    return static_cast<std::uint32_t>(colour.rgb() & 0xFFFFFFu);
+}
+
+LinuxSources& realSources() {
+    static LinuxSources sources;
+    return sources;
+}
+
+} // namespace velmora::linux_backend

@@ -1,0 +1,345 @@
+#include "system/linux/LinuxSystemQueries.h"
+
+#include "system/core/BufferRule.h"
+#include "system/core/SystemCodePage.h"
+#include "system/linux/LinuxCodePage.h"
+#include "system/linux/LinuxParsers.h"
+
+#include <QPalette>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <limits>
+
+namespace velmora {
+
+SystemQueries& sys() {
+    static linux_backend::LinuxSystemQueries native;
+    return installedOr(native);
+}
+
+namespace linux_backend {
+
+namespace {
+
+// The effective memory limit of the process's control groups and that group's use without
+// its inactive file cache, which the kernel reclaims before it runs out: outside a group
+// MemAvailable counts that cache as available, so inside one it counts too.
+struct GroupMemory {
+    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t used = 0;
+};
+
+// The files of one hierarchy's memory controller.
+struct MemoryFiles {
+    const char* limit;
+    const char* usage;
+    const char* inactiveFile; // the key in memory.stat, for the group and all below it
+};
+constexpr MemoryFiles V2Files{"memory.max", "memory.current", "inactive_file"};
+constexpr MemoryFiles V1Files{"memory.limit_in_bytes", "memory.usage_in_bytes",
+                              "total_inactive_file"};
+
+// Walks from the process's group up to the root of one hierarchy and keeps the tightest
+// limit; a group's limit binds every group below it.
+void tightenByHierarchy(LinuxSources& sources, const std::string& mount, std::string group,
+                        const MemoryFiles& files, GroupMemory& memory) {
+    const std::size_t longestName =
+        std::max({std::strlen(files.limit), std::strlen(files.usage), std::strlen("memory.stat")});
+    for (;;) {
+        // No file lies deeper than the longest path the system opens; a group path beyond it
+        // is skipped without building its file names, so the walk stays linear in its length.
+        if (mount.size() + group.size() + 1 + longestName < PATH_MAX) {
+            const std::string folder = mount + (group == "/" ? std::string() : group);
+            if (const auto text = sources.readTextFile(folder + "/" + files.limit)) {
+                if (const auto limit = parseCgroupValue(*text); limit && *limit < memory.limit) {
+                    const auto usage = sources.readTextFile(folder + "/" + files.usage);
+                    const auto stat = sources.readTextFile(folder + "/memory.stat");
+                    const std::uint64_t used = usage ? parseCgroupValue(*usage).value_or(0) : 0;
+                    const std::uint64_t inactive =
+                        stat ? parseMemoryStat(*stat, files.inactiveFile).value_or(0) : 0;
+                    memory.limit = *limit;
+                    memory.used = used - std::min(used, inactive);
+                }
+            }
+        }
+        if (group.empty() || group == "/")
+            return;
+        const std::size_t slash = group.rfind('/');
+        if (slash == 0 || slash == std::string::npos)
+            group = "/";
+        else
+            group.resize(slash);
+    }
+}
+
+GroupMemory groupMemory(LinuxSources& sources) {
+    GroupMemory memory;
+    const auto text = sources.readTextFile("/proc/self/cgroup");
+    if (!text)
+        return memory;
+    const CgroupMembership membership = parseCgroupMembership(*text);
+    if (membership.unified)
+        tightenByHierarchy(sources, "/sys/fs/cgroup", *membership.unified, V2Files, memory);
+    if (membership.memoryV1)
+        tightenByHierarchy(sources, "/sys/fs/cgroup/memory", *membership.memoryV1, V1Files, memory);
+    return memory;
+}
+
+// The application palette's role for a Win32 colour index.
+std::optional<std::pair<QPalette::ColorGroup, QPalette::ColorRole>> paletteRoleOf(int index) {
+    using P = QPalette;
+    switch (index) {
+    case 0: // COLOR_SCROLLBAR: the scroll-bar track
+        return std::pair{P::Active, P::Midlight};
+    case 2:  // COLOR_ACTIVECAPTION
+    case 13: // COLOR_HIGHLIGHT
+        return std::pair{P::Active, P::Highlight};
+    case 3: // COLOR_INACTIVECAPTION
+        return std::pair{P::Inactive, P::Highlight};
+    case 4:  // COLOR_MENU
+    case 15: // COLOR_BTNFACE
+        return std::pair{P::Active, P::Button};
+    case 5: // COLOR_WINDOW
+        return std::pair{P::Active, P::Base};
+    case 6:  // COLOR_WINDOWFRAME
+    case 21: // COLOR_3DDKSHADOW
+        return std::pair{P::Active, P::Shadow};
+    case 7: // COLOR_MENUTEXT
+    case 8: // COLOR_WINDOWTEXT
+        return std::pair{P::Active, P::WindowText};
+    case 9:  // COLOR_CAPTIONTEXT
+    case 14: // COLOR_HIGHLIGHTTEXT
+        return std::pair{P::Active, P::HighlightedText};
+    case 12: // COLOR_APPWORKSPACE
+        return std::pair{P::Active, P::Window};
+    case 16: // COLOR_BTNSHADOW
+        return std::pair{P::Active, P::Dark};
+    case 17: // COLOR_GRAYTEXT
+        return std::pair{P::Disabled, P::Text};
+    case 18: // COLOR_BTNTEXT
+        return std::pair{P::Active, P::ButtonText};
+    case 19: // COLOR_INACTIVECAPTIONTEXT
+        return std::pair{P::Inactive, P::HighlightedText};
+    case 20: // COLOR_BTNHIGHLIGHT
+        return std::pair{P::Active, P::Light};
+    case 22: // COLOR_3DLIGHT
+        return std::pair{P::Active, P::Midlight};
+    case 23: // COLOR_INFOTEXT
+        return std::pair{P::Active, P::ToolTipText};
+    case 24: // COLOR_INFOBK
+        return std::pair{P::Active, P::ToolTipBase};
+    case 26: // COLOR_HOTLIGHT
+        return std::pair{P::Active, P::Link};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+BOOL LinuxSystemQueries::GetUserNameA(char* buffer, std::int32_t* size) {
+    if (size == nullptr)
+        return 0;
+    const uid_t uid = sources_.effectiveUserId();
+    // A user with no entry in the user database is named by the decimal user id.
+    const std::string name = sources_.loginName(uid).value_or(std::to_string(uid));
+    const bool fits = writeTextWithNul(name, buffer, *size);
+    *size = static_cast<std::int32_t>(name.size() + 1);
+    return fits ? 1 : 0;
+}
+
+std::uint64_t LinuxSystemQueries::userAddressSpace() {
+#if defined(__x86_64__) && !defined(__ILP32__)
+    return 0x7FFFFFFFF000ull; // 47 bits less the guard page
+#elif defined(__aarch64__)
+    return 1ull << 48;
+#elif defined(__i386__) || defined(__arm__) || (defined(__x86_64__) && defined(__ILP32__))
+    return 0xC0000000ull;              // 3 GiB
+#else
+    return sizeof(void*) == 8 ? 1ull << 47 : 0xC0000000ull;
+#endif
+}
+
+void LinuxSystemQueries::GlobalMemoryStatus(MEMORYSTATUS* status) {
+    if (status == nullptr)
+        return;
+    if (const auto text = sources_.readTextFile("/proc/meminfo")) {
+        const MemInfo info = parseMemInfo(*text);
+        std::uint64_t total = info.total.value_or(0);
+        std::uint64_t available = std::min(info.available.value_or(0), total);
+        const GroupMemory group = groupMemory(sources_);
+        if (group.limit < total) {
+            total = group.limit;
+            const std::uint64_t room = group.limit > group.used ? group.limit - group.used : 0;
+            available = std::min(available, room);
+        }
+        status->dwTotalPhys = total;
+        status->dwAvailPhys = available;
+        status->dwMemoryLoad =
+            total == 0 ? 0 : static_cast<std::uint32_t>((total - available) * 100 / total);
+    }
+
+    std::uint64_t space = userAddressSpace();
+    if (const auto limit = sources_.addressSpaceLimit())
+        space = std::min(space, *limit);
+    status->dwTotalVirtual = space;
+    std::uint64_t used = 0;
+    if (const auto text = sources_.readTextFile("/proc/self/status"))
+        used = parseVmSize(*text).value_or(0);
+    status->dwAvailVirtual = space > used ? space - used : 0;
+}
+
+BOOL LinuxSystemQueries::GetDiskFreeSpaceA(const char* rootPath, std::int32_t* sectorsPerCluster,
+                                           std::int32_t* bytesPerSector, std::int32_t* freeClusters,
+                                           std::int32_t* totalClusters) {
+    if (rootPath == nullptr)
+        return 0;
+    const auto stats = sources_.fileSystemStats(rootPath);
+    if (!stats)
+        return 0;
+    const ClusterCounters counters =
+        clusterCounters(stats->fragmentSize, stats->blocks, stats->blocksAvailable);
+    if (sectorsPerCluster)
+        *sectorsPerCluster = counters.sectorsPerCluster;
+    if (bytesPerSector)
+        *bytesPerSector = counters.bytesPerSector;
+    if (freeClusters)
+        *freeClusters = counters.freeClusters;
+    if (totalClusters)
+        *totalClusters = counters.totalClusters;
+    return 1;
+}
+
+std::int32_t LinuxSystemQueries::GetDeviceCaps(HDC hdc, std::int32_t index) {
+    if (index != NUMCOLORS)
+        return 0;
+    // 2^31 colours and more would not fit the figure; no screen has that many colour bits.
+    const auto bits = sources_.screenColourBits(hdc);
+    if (!bits || *bits <= 0 || *bits > 30)
+        return 0;
+    return std::int32_t{1} << *bits;
+}
+
+BOOL LinuxSystemQueries::GetVersionExA(OSVERSIONINFOA* info) {
+    if (info == nullptr || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))
+        return 0;
+    const std::string release = sources_.kernelRelease().value_or(std::string());
+    const KernelVersion version = parseKernelRelease(release);
+    info->dwMajorVersion = version.major;
+    info->dwMinorVersion = version.minor;
+    info->dwBuildNumber = version.patch;
+    info->dwPlatformId = VER_PLATFORM_LINUX;
+
+    // os-release lives in /etc; /usr/lib holds the vendor's copy when /etc has none.
+    std::optional<std::string> name;
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        if (const auto text = sources_.readTextFile(path)) {
+            name = parsePrettyName(*text);
+            break;
+        }
+    }
+    // os-release is UTF-8 whatever the locale (os-release(5)); the record holds the code page.
+    const std::string text =
+        utf8ToCodePage(name.value_or(release), systemCodePageName(), sizeof info->szCSDVersion - 1);
+    std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+    std::memcpy(info->szCSDVersion, text.data(), text.size());
+    return 1;
+}
+
+void LinuxSystemQueries::GetSystemInfo(SYSTEM_INFO* info) {
+    if (info == nullptr)
+        return;
+    *info = SYSTEM_INFO{};
+    const std::uint32_t page = sources_.pageSize();
+    const std::uint32_t processors = sources_.processorCount();
+    info->dwPageSize = page;
+    info->dwAllocationGranularity = page;
+    info->dwNumberOfProcessors = processors;
+    info->dwActiveProcessorMask = processors >= 8 * sizeof(std::uintptr_t)
+                                      ? ~std::uintptr_t{0}
+                                      : (std::uintptr_t{1} << processors) - 1;
+    info->lpMinimumApplicationAddress = reinterpret_cast<void*>(std::uintptr_t{page});
+    info->lpMaximumApplicationAddress =
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(userAddressSpace() - 1));
+#if defined(__x86_64__)
+    info->wProcessorArchitecture = 9; // PROCESSOR_ARCHITECTURE_AMD64
+    info->dwProcessorType = 8664;     // PROCESSOR_AMD_X8664
+#elif defined(__i386__)
+    info->wProcessorArchitecture = 0; // PROCESSOR_ARCHITECTURE_INTEL
+    const auto text = sources_.readTextFile("/proc/cpuinfo");
+    const int family = text ? parseCpuFamily(*text).value_or(5) : 5;
+    info->dwProcessorType = family <= 3 ? 386 : family == 4 ? 486 : 586;
+    info->wProcessorLevel = static_cast<std::uint16_t>(family);
+#elif defined(__aarch64__)
+    info->wProcessorArchitecture = 12; // PROCESSOR_ARCHITECTURE_ARM64
+#elif defined(__arm__)
+    info->wProcessorArchitecture = 5; // PROCESSOR_ARCHITECTURE_ARM
+#else
+    info->wProcessorArchitecture = 0xFFFF; // PROCESSOR_ARCHITECTURE_UNKNOWN
+#endif
+}
+
+BOOL LinuxSystemQueries::GetComputerNameA(char* buffer, std::int32_t* size) {
+    if (size == nullptr)
+        return 0;
+    std::string name = sources_.hostName().value_or(std::string());
+    if (name.empty())
+        return 0;
+    // The first label of the host name, no longer than the longest name Windows gives.
+    name = name.substr(0, name.find('.')).substr(0, 15);
+    if (!writeTextWithNul(name, buffer, *size)) {
+        *size = static_cast<std::int32_t>(name.size() + 1);
+        return 0;
+    }
+    *size = static_cast<std::int32_t>(name.size());
+    return 1;
+}
+
+std::uint32_t LinuxSystemQueries::GetSystemDirectoryA(char* buffer, std::uint32_t size) {
+    const auto file = sources_.systemLibraryFile();
+    if (!file)
+        return 0;
+    const std::size_t slash = file->rfind('/');
+    if (slash == std::string::npos)
+        return 0;
+    const std::string folder = slash == 0 ? std::string("/") : file->substr(0, slash);
+    if (!writeTextWithNul(folder, buffer, size))
+        return static_cast<std::uint32_t>(folder.size() + 1);
+    return static_cast<std::uint32_t>(folder.size());
+}
+
+std::int32_t LinuxSystemQueries::GetKeyboardType(std::int32_t typeFlag) {
+    // The program asks for the function keys only; other types answer 0, as for a flag that
+    // Windows does not know.
+    if (typeFlag != 2)
+        return 0;
+    // Without a readable keyboard, the standard PC keyboard.
+    const auto text = sources_.readTextFile("/proc/bus/input/devices");
+    return (text ? maxFunctionKeys(*text) : std::nullopt).value_or(12);
+}
+
+std::uint32_t LinuxSystemQueries::GetSysColor(std::int32_t index) {
+    const auto role = paletteRoleOf(index);
+    if (!role)
+        return 0;
+    const auto rgb = sources_.paletteColour(role->first, role->second);
+    if (!rgb)
+        return 0;
+    const std::uint32_t red = (*rgb >> 16) & 0xFF;
+    const std::uint32_t green = (*rgb >> 8) & 0xFF;
+    const std::uint32_t blue = *rgb & 0xFF;
+    return red | green << 8 | blue << 16;
+}
+
+Drive LinuxSystemQueries::DriveOf(const std::string& folder) {
+    std::optional<std::string> mount;
+    if (!folder.empty() && folder.front() == '/')
+        if (const auto text = sources_.readTextFile("/proc/self/mountinfo"))
+            mount = mountPointOf(*text, folder);
+    const std::string shown = mount.value_or("/");
+    return {shown.back() == '/' ? shown : shown + "/", shown};
+}
+
+} // namespace linux_backend
+} // namespace velmora

@@ -1,0 +1,952 @@
+#include "system/linux/LinuxCodePage.h"
+#include "system/linux/LinuxSystemQueries.h"
+#include "tests/support/TestData.h"
+#include "tests/support/XServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+using namespace velmora;
+using namespace velmora::linux_backend;
+
+namespace {
+
+// The user database without an entry for the running user.
+class NoUserEntry : public LinuxSources {
+public:
+    uid_t effectiveUserId() override { return 4242; }
+    std::optional<std::string> loginName(uid_t) override { return std::nullopt; }
+};
+
+class FixedUser : public LinuxSources {
+public:
+    std::string name;
+    std::optional<std::string> loginName(uid_t) override { return name; }
+};
+
+// A machine made of files and answers the test sets; whatever is not set cannot be read.
+class FakeSources : public LinuxSources {
+public:
+    std::map<std::string, std::string> files;
+    std::optional<FileSystemStats> stats;
+    std::string statsPath;
+    std::optional<std::string> release;
+    std::optional<std::string> host;
+    std::optional<std::uint64_t> rlimit;
+    std::optional<std::string> libc;
+    std::optional<int> colourBits;
+    std::optional<std::uint32_t> colour;
+    int colourGroup = -1;
+    int colourRole = -1;
+
+    std::optional<std::string> readTextFile(const std::string& path) override {
+        const auto found = files.find(path);
+        return found == files.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<FileSystemStats> fileSystemStats(const std::string& path) override {
+        statsPath = path;
+        return stats;
+    }
+    std::optional<std::string> kernelRelease() override { return release; }
+    std::optional<std::string> hostName() override { return host; }
+    std::optional<std::uint64_t> addressSpaceLimit() override { return rlimit; }
+    std::optional<std::string> systemLibraryFile() override { return libc; }
+    std::optional<int> screenColourBits(std::uintptr_t) override { return colourBits; }
+    std::optional<std::uint32_t> paletteColour(int group, int role) override {
+        colourGroup = group;
+        colourRole = role;
+        return colour;
+    }
+};
+
+std::string fixture(const QString& name) {
+    return velmora::test::fixtureBytes("linux", name).toStdString();
+}
+
+QString command(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A "Key: N kB" figure of a /proc file, in bytes.
+qint64 procKilobytes(const QString& path, const QString& key) {
+    const QRegularExpression line("^" + key + ":\\s+(\\d+) kB$",
+                                  QRegularExpression::MultilineOption);
+    const auto match = line.match(readAll(path));
+    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+}
+
+// The tightest memory limit of the control groups this process is in, read straight from
+// the hierarchies, with the folder of the group that sets it; a limit of -1 without one.
+struct GroupLimit {
+    qint64 limit = -1;
+    QString folder;
+    bool v1 = false;
+};
+GroupLimit groupLimit() {
+    GroupLimit tightest;
+    for (const QString& line : readAll("/proc/self/cgroup").split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(':');
+        if (parts.size() < 3)
+            continue;
+        QString base, file;
+        const bool v1 = parts[1].split(',').contains("memory");
+        if (parts[0] == "0" && parts[1].isEmpty()) {
+            base = "/sys/fs/cgroup";
+            file = "memory.max";
+        } else if (v1) {
+            base = "/sys/fs/cgroup/memory";
+            file = "memory.limit_in_bytes";
+        } else {
+            continue;
+        }
+        for (QString group = parts.mid(2).join(':');; group = QFileInfo(group).path()) {
+            bool ok = false;
+            const QString folder = base + (group == "/" ? QString() : group);
+            const qint64 limit = readAll(folder + "/" + file).trimmed().toLongLong(&ok);
+            if (ok && (tightest.limit < 0 || limit < tightest.limit))
+                tightest = {limit, folder, v1};
+            if (group == "/" || group.isEmpty())
+                break;
+        }
+    }
+    return tightest;
+}
+
+// What stands at the path the source reader is given.
+enum class Source { Sized, Fifo, FifoWithWriter, Zero, Folder, Proc, Sys };
+
+// A group's use without its inactive file cache, read straight from its files.
+qint64 groupUseWithoutCache(const QString& folder, bool v1) {
+    const qint64 use = readAll(folder + (v1 ? "/memory.usage_in_bytes" : "/memory.current"))
+                           .trimmed()
+                           .toLongLong();
+    const QRegularExpression line(
+        QString("^%1 (\\d+)$").arg(v1 ? "total_inactive_file" : "inactive_file"),
+        QRegularExpression::MultilineOption);
+    const qint64 inactive = line.match(readAll(folder + "/memory.stat")).captured(1).toLongLong();
+    return std::max<qint64>(use - inactive, 0);
+}
+
+// Writes `text` to a control-group file; false when the kernel refuses it.
+bool writeGroupFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+           file.write(text) == text.size();
+}
+
+// The mount point of the filesystem that holds the absolute `folder`, as findmnt -T finds it:
+// the longest mount point of /proc/self/mountinfo that is the folder or one of its parents; the
+// root where none is (a chroot whose root is not a mount point).
+QString mountPointHolding(const QString& folder) {
+    QString best;
+    for (const QString& line : readAll("/proc/self/mountinfo").split('\n', Qt::SkipEmptyParts)) {
+        QString mount = line.section(' ', 4, 4);
+        // Blanks, tabs, line feeds and backslashes stand as octal escapes.
+        mount.replace("\\040", " ").replace("\\011", "\t").replace("\\012", "\n");
+        mount.replace("\\134", "\\");
+        const bool holds = mount == "/" || folder == mount || folder.startsWith(mount + "/");
+        if (holds && mount.size() >= best.size())
+            best = mount;
+    }
+    return best.isEmpty() ? QStringLiteral("/") : best;
+}
+
+// Run as a child of the test with a display: the colour figure of a window of the program and
+// of the screen without a window, on one line.
+constexpr const char* ColourProbe = "VELMORA_PRINT_COLOUR_FIGURE";
+int printColourFigure() {
+    QWindow window;
+    window.create();
+    LinuxSystemQueries queries;
+    std::printf("%d %d\n", queries.GetDeviceCaps(window.winId(), NUMCOLORS),
+                queries.GetDeviceCaps(0, NUMCOLORS));
+    return 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Source)
+
+class LinuxBackend : public QObject {
+    Q_OBJECT
+private slots:
+    // --- The real machine, compared with independent readings ---
+
+    void userNameAgreesWithUserDatabase() {
+        const QString expected = command("id", {"-un"});
+        QVERIFY(!expected.isEmpty());
+        std::array<char, 200> buffer{};
+        std::int32_t size = 199;
+        LinuxSystemQueries queries;
+        QVERIFY(queries.GetUserNameA(buffer.data(), &size) != 0);
+        QCOMPARE(QString::fromLocal8Bit(buffer.data()), expected);
+        QCOMPARE(size, expected.toLocal8Bit().size() + 1);
+    }
+
+    void memoryAgreesWithProc() {
+        LinuxSystemQueries queries;
+        MEMORYSTATUS status{};
+        status.dwLength = 32;
+        queries.GlobalMemoryStatus(&status);
+
+        const qint64 memTotal = procKilobytes("/proc/meminfo", "MemTotal");
+        const qint64 memAvailable = procKilobytes("/proc/meminfo", "MemAvailable");
+        const GroupLimit group = groupLimit();
+        const bool limited = group.limit >= 0 && group.limit < memTotal;
+        const qint64 total = limited ? group.limit : memTotal;
+        QCOMPARE(qint64(status.dwTotalPhys), total);
+        QVERIFY(status.dwAvailPhys <= status.dwTotalPhys);
+        // Available memory moves while the test runs.
+        const qint64 available =
+            limited ? std::min(
+                          memAvailable,
+                          std::max<qint64>(total - groupUseWithoutCache(group.folder, group.v1), 0))
+                    : memAvailable;
+        QVERIFY2(std::abs(qint64(status.dwAvailPhys) - available) < memTotal / 20,
+                 qPrintable(QString("%1 against %2").arg(status.dwAvailPhys).arg(available)));
+
+        rlimit as{};
+        QCOMPARE(::getrlimit(RLIMIT_AS, &as), 0);
+        const std::uint64_t space =
+            as.rlim_cur == RLIM_INFINITY
+                ? LinuxSystemQueries::userAddressSpace()
+                : std::min<std::uint64_t>(as.rlim_cur, LinuxSystemQueries::userAddressSpace());
+        QCOMPARE(status.dwTotalVirtual, space);
+#if defined(__x86_64__)
+        QCOMPARE(status.dwTotalVirtual, 0x7FFFFFFFF000ull);
+#endif
+        const qint64 vmSize = procKilobytes("/proc/self/status", "VmSize");
+        QVERIFY(vmSize > 0);
+        const qint64 used = qint64(status.dwTotalVirtual - status.dwAvailVirtual);
+        QVERIFY2(std::abs(used - vmSize) < 256 * 1024 * 1024,
+                 qPrintable(QString("%1 against %2").arg(used).arg(vmSize)));
+    }
+
+    void memoryInAControlGroupOfItsOwn() {
+        // A group of 1 GiB below the process's memory group, the process moved into it, and a
+        // 64 MiB file written there: its cache is charged to the group and counts as available.
+        const qint64 memTotal = procKilobytes("/proc/meminfo", "MemTotal");
+        constexpr qint64 Limit = 1073741824, FileSize = 64 * 1024 * 1024;
+        if (memTotal <= 2 * Limit)
+            QSKIP("the machine has too little memory for a group below its size");
+        QString own;
+        bool v1 = false;
+        for (const QString& line : readAll("/proc/self/cgroup").split('\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(':');
+            if (parts.size() >= 3 && parts[1].split(',').contains("memory")) {
+                own = "/sys/fs/cgroup/memory" + parts.mid(2).join(':');
+                v1 = true;
+            } else if (parts.size() >= 3 && parts[0] == "0" && parts[1].isEmpty() &&
+                       own.isEmpty()) {
+                own = "/sys/fs/cgroup" + parts.mid(2).join(':');
+            }
+        }
+        if (own.isEmpty())
+            QSKIP("the process is in no memory control group");
+        own = QDir::cleanPath(own);
+        const QString group = own + QString("/velmora-test-%1").arg(::getpid());
+        if (!QDir().mkdir(group))
+            QSKIP(qPrintable("the machine does not let the test make a control group in " + own));
+        struct Removal {
+            QString folder;
+            ~Removal() { QDir().rmdir(folder); }
+        } removal{group};
+        const QString limitFile = group + (v1 ? "/memory.limit_in_bytes" : "/memory.max");
+        if (!QFile::exists(limitFile))
+            QSKIP("the memory controller is not enabled for groups made below this one");
+        QVERIFY(writeGroupFile(limitFile, QByteArray::number(Limit)));
+        const QByteArray pid = QByteArray::number(::getpid());
+        if (!writeGroupFile(group + "/cgroup.procs", pid))
+            QSKIP("the machine does not let the test move itself into the group it made");
+        struct Return {
+            QString procs;
+            QByteArray pid;
+            ~Return() { writeGroupFile(procs, pid); }
+        } moveBack{own + "/cgroup.procs", pid};
+
+        // On a filesystem on disk: the pages of a file in memory are no file cache.
+        struct statfs where {};
+        QCOMPARE(::statfs(".", &where), 0);
+        if (where.f_type == 0x01021994) // TMPFS_MAGIC
+            QSKIP("the test's folder is in memory");
+        const QString path = QDir::current().filePath(QString("velmora-cache-%1").arg(::getpid()));
+        struct Deletion {
+            QString path;
+            ~Deletion() { QFile::remove(path); }
+        } deletion{path};
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray chunk(1024 * 1024, 'v');
+            for (qint64 written = 0; written < FileSize; written += chunk.size())
+                QCOMPARE(file.write(chunk), chunk.size());
+        }
+
+        const qint64 before = groupUseWithoutCache(group, v1);
+        LinuxSystemQueries queries;
+        MEMORYSTATUS status{};
+        queries.GlobalMemoryStatus(&status);
+        const qint64 after = groupUseWithoutCache(group, v1);
+        const qint64 use = readAll(group + (v1 ? "/memory.usage_in_bytes" : "/memory.current"))
+                               .trimmed()
+                               .toLongLong();
+        const qint64 memAvailable = procKilobytes("/proc/meminfo", "MemAvailable");
+
+        QCOMPARE(qint64(status.dwTotalPhys), Limit);
+        const qint64 available = qint64(status.dwAvailPhys);
+        const qint64 slack = 8 * 1024 * 1024; // use moves while the test runs
+        QVERIFY2(
+            available <= std::min(memAvailable, Limit - std::min(before, after)) + slack &&
+                available >= std::min(memAvailable, Limit - std::max(before, after)) - slack,
+            qPrintable(
+                QString("%1, use without cache %2 to %3").arg(available).arg(before).arg(after)));
+        QVERIFY2(available >= Limit - use + FileSize / 2,
+                 qPrintable(QString("%1 with a use of %2").arg(available).arg(use)));
+    }
+
+    void driveAndDiskAgreeWithStatvfs() {
+        const QString folder = QFileInfo(QDir::currentPath()).canonicalFilePath();
+        const QString mount = mountPointHolding(folder);
+        LinuxSystemQueries queries;
+        const Drive drive = queries.DriveOf(folder.toStdString());
+        QCOMPARE(QString::fromStdString(drive.shown), mount);
+        QCOMPARE(QString::fromStdString(drive.root), mount.endsWith('/') ? mount : mount + "/");
+
+        std::int32_t sectors = 0, bytes = 0, free = 0, total = 0;
+        QVERIFY(queries.GetDiskFreeSpaceA(drive.root.c_str(), &sectors, &bytes, &free, &total));
+        struct statvfs stats {};
+        QCOMPARE(::statvfs(mount.toLocal8Bit().constData(), &stats), 0);
+        const std::uint64_t cluster = std::uint64_t(sectors) * bytes;
+        const std::uint64_t size = std::uint64_t(stats.f_blocks) * stats.f_frsize;
+        QCOMPARE(bytes, 512);
+        QVERIFY(cluster * total <= size && size - cluster * total < cluster);
+        const double freeBytes = double(stats.f_bavail) * stats.f_frsize;
+        QVERIFY(std::abs(double(cluster) * free - freeBytes) <= double(size) / 100 + cluster);
+    }
+
+    void versionAgreesWithUnameAndOsRelease() {
+        utsname names{};
+        QCOMPARE(::uname(&names), 0);
+        const QStringList numbers =
+            QString(names.release).section(QRegularExpression("[^0-9.]"), 0, 0).split('.');
+        LinuxSystemQueries queries;
+        OSVERSIONINFOA info{};
+        info.dwOSVersionInfoSize = 148;
+        QVERIFY(queries.GetVersionExA(&info));
+        QCOMPARE(info.dwPlatformId, VER_PLATFORM_LINUX);
+        QCOMPARE(info.dwMajorVersion, numbers.value(0).toUInt());
+        QCOMPARE(info.dwMinorVersion, numbers.value(1).toUInt());
+        QCOMPARE(info.dwBuildNumber, numbers.value(2).toUInt());
+
+        QString pretty;
+        for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+            if (!QFile::exists(path))
+                continue;
+            const auto match = QRegularExpression("^PRETTY_NAME=\"?([^\"\\n]*)\"?$",
+                                                  QRegularExpression::MultilineOption)
+                                   .match(readAll(path));
+            pretty = match.hasMatch() ? match.captured(1) : QString(names.release);
+            break;
+        }
+        QCOMPARE(QString::fromUtf8(info.szCSDVersion), pretty.isEmpty() ? names.release : pretty);
+    }
+
+    void processorAgreesWithTheMachine() {
+        LinuxSystemQueries queries;
+        SYSTEM_INFO info{};
+        queries.GetSystemInfo(&info);
+        QCOMPARE(info.dwPageSize, std::uint32_t(::sysconf(_SC_PAGESIZE)));
+        QCOMPARE(info.dwNumberOfProcessors, std::uint32_t(::sysconf(_SC_NPROCESSORS_ONLN)));
+        if (command("uname", {"-m"}) == "x86_64")
+            QCOMPARE(info.dwProcessorType, 8664u);
+    }
+
+    void computerNameAgreesWithHostName() {
+        char host[256] = {};
+        QCOMPARE(::gethostname(host, sizeof host - 1), 0);
+        const std::string expected = std::string(host).substr(0, std::string(host).find('.'));
+        LinuxSystemQueries queries;
+        std::array<char, 20> buffer{};
+        std::int32_t size = 20;
+        QVERIFY(queries.GetComputerNameA(buffer.data(), &size));
+        QCOMPARE(std::string(buffer.data()), expected.substr(0, 15));
+        QCOMPARE(size, std::int32_t(std::min<std::size_t>(expected.size(), 15)));
+    }
+
+    void systemDirectoryHoldsTheCLibrary() {
+        LinuxSystemQueries queries;
+        std::array<char, 260> buffer{};
+        const std::uint32_t length = queries.GetSystemDirectoryA(buffer.data(), 260);
+        QCOMPARE(length, std::uint32_t(std::strlen(buffer.data())));
+        const QString folder = QString::fromLocal8Bit(buffer.data());
+        QVERIFY2(QFile::exists(folder + "/libc.so.6"), qPrintable(folder));
+    }
+
+    void keyboardAgreesWithInputDevices() {
+        LinuxSystemQueries queries;
+        const std::int32_t keys = queries.GetKeyboardType(2);
+        const bool keyboards = readAll("/proc/bus/input/devices").contains(" kbd ");
+        QVERIFY(keys >= 0 && keys <= 12);
+        if (!keyboards)
+            QCOMPARE(keys, 12);
+    }
+
+    void displayAnswersFromTheScreenAndPalette() {
+        LinuxSystemQueries queries;
+        // Screens other than X11's tell their depth alone: a 32-bit one holds an alpha channel.
+        const int depth = QGuiApplication::primaryScreen()->depth();
+        QCOMPARE(queries.GetDeviceCaps(0, NUMCOLORS), 1 << (depth == 32 ? 24 : depth));
+        const QColor track = QGuiApplication::palette().color(QPalette::Active, QPalette::Midlight);
+        const std::uint32_t expected = std::uint32_t(track.red()) |
+                                       std::uint32_t(track.green()) << 8 |
+                                       std::uint32_t(track.blue()) << 16;
+        QCOMPARE(queries.GetSysColor(COLOR_SCROLLBAR), expected);
+    }
+
+    // Every source is read only when it is a regular file, without waiting, and up to its cap;
+    // anything else counts as a source that cannot be read, at once.
+    void sourceReader_data() {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<int>("size"); // of a regular file the test writes
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("empty file") << Source::Sized << 0 << 100 << true;
+        QTest::newRow("exactly the cap") << Source::Sized << 100 << 100 << true;
+        QTest::newRow("one byte past the cap") << Source::Sized << 101 << 100 << false;
+        QTest::newRow("past the cap by chunks") << Source::Sized << 100000 << 50000 << false;
+        QTest::newRow("a FIFO with no writer") << Source::Fifo << 0 << 100 << false;
+        QTest::newRow("a FIFO with a writer") << Source::FifoWithWriter << 0 << 100 << false;
+        QTest::newRow("a link to /dev/zero") << Source::Zero << 0 << 100 << false;
+        QTest::newRow("a folder") << Source::Folder << 0 << 100 << false;
+        QTest::newRow("a /proc file, of size 0") << Source::Proc << 0 << (1 << 20) << true;
+        QTest::newRow("a /sys file") << Source::Sys << 0 << (1 << 20) << true;
+    }
+
+    void sourceReader() {
+        QFETCH(Source, source);
+        QFETCH(int, size);
+        QFETCH(int, cap);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path = dir.filePath("source");
+        const QByteArray encoded = QFile::encodeName(path);
+        QByteArray expected;
+        int writer = -1;
+        switch (source) {
+        case Source::Sized: {
+            expected = QByteArray(size, 'm');
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(expected) == size);
+            break;
+        }
+        case Source::Fifo:
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+            break;
+        case Source::FifoWithWriter:
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+            writer = ::open(encoded.constData(), O_RDWR | O_NONBLOCK);
+            QVERIFY(writer >= 0);
+            QCOMPARE(::write(writer, "MemTotal: 1 kB\n", 15), 15);
+            break;
+        case Source::Zero:
+            QVERIFY(QFile::link("/dev/zero", path));
+            break;
+        case Source::Folder:
+            QVERIFY(QDir().mkpath(path));
+            break;
+        case Source::Proc:
+            path = "/proc/self/status";
+            expected = readAll(path).toUtf8();
+            break;
+        case Source::Sys:
+            path = "/sys/kernel/mm/transparent_hugepage/enabled";
+            if (!QFileInfo::exists(path))
+                QSKIP("no such /sys file here");
+            expected = readAll(path).toUtf8();
+            break;
+        }
+        const auto content =
+            LinuxSources::readRegularFile(QFile::encodeName(path).toStdString(), cap);
+        if (writer >= 0)
+            ::close(writer);
+        QCOMPARE(content.has_value(), read);
+        if (read && source == Source::Proc)
+            QVERIFY(content->rfind("Name:", 0) == 0);
+        else if (read)
+            QCOMPARE(QByteArray::fromStdString(*content), expected);
+    }
+
+    void colourFigureOfRealScreens_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("16 bits") << 16 << 65536;
+        QTest::newRow("24 bits") << 24 << 16777216;
+        QTest::newRow("30 bits") << 30 << 1073741824;
+    }
+    void colourFigureOfRealScreens() {
+        QFETCH(int, depth);
+        QFETCH(int, expected);
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            QSKIP("Xvfb is not installed");
+        const test::XServer server(depth, "320x240");
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(ColourProbe, "1");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", server.display());
+        probe.setProcessEnvironment(environment);
+        probe.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(probe.waitForFinished(5000));
+        QCOMPARE(probe.exitCode(), 0);
+        const QString figures = QString::fromLatin1(probe.readAllStandardOutput()).trimmed();
+        QCOMPARE(figures, QString("%1 %1").arg(expected));
+    }
+
+    // --- Rules of the backend, on scripted sources ---
+
+    void userWithoutEntryIsNamedByUserId() {
+        NoUserEntry sources;
+        LinuxSystemQueries queries(sources);
+        std::array<char, 200> buffer{};
+        std::int32_t size = 199;
+        QVERIFY(queries.GetUserNameA(buffer.data(), &size) != 0);
+        QCOMPARE(QByteArray(buffer.data()), QByteArray("4242"));
+        QCOMPARE(size, 5);
+    }
+
+    void nameThatDoesNotFitWritesNothing() {
+        FixedUser sources;
+        sources.name = std::string(199, 'x');
+        LinuxSystemQueries queries(sources);
+        std::array<char, 200> buffer{};
+        std::int32_t size = 199;
+        QCOMPARE(queries.GetUserNameA(buffer.data(), &size), 0);
+        QCOMPARE(size, 200);
+        QVERIFY(std::all_of(buffer.begin(), buffer.end(), [](char c) { return c == 0; }));
+
+        sources.name = std::string(198, 'x');
+        size = 199;
+        QVERIFY(queries.GetUserNameA(buffer.data(), &size) != 0);
+        QCOMPARE(size, 199);
+        QCOMPARE(buffer[197], 'x');
+        QCOMPARE(buffer[198], '\0');
+    }
+
+    void memoryOfAControlGroup_data() {
+        QTest::addColumn<QString>("membership"); // fixture of /proc/self/cgroup
+        QTest::addColumn<QString>("group");      // the folder of the group with the limit
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<qint64>("use");   // -1: no usage file
+        QTest::addColumn<QString>("stat"); // fixture of memory.stat; empty: none
+        QTest::addColumn<qint64>("memAvailable");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("available");
+        const QString v2 = "/sys/fs/cgroup/system.slice/velmora.service";
+        const QString v1 = "/sys/fs/cgroup/memory/user.slice/user-1000.slice/session-3.scope";
+        const qint64 memTotal = 16318772LL * 1024, lots = 9876544LL * 1024;
+        const qint64 gib = 1073741824;
+        // A 1 GiB group after a 600 MB file was read: 629,227,520 bytes of it inactive cache.
+        const qint64 use = 661266432, withoutCache = 661266432 - 629227520;
+        QTest::newRow("v2: inactive file counts as available")
+            << "cgroup-v2" << v2 << "1073741824" << use << "cgroup-v2-memory.stat" << lots << gib
+            << gib - withoutCache;
+        QTest::newRow("v2: never above MemAvailable")
+            << "cgroup-v2" << v2 << "1073741824" << use << "cgroup-v2-memory.stat"
+            << qint64(512000000) << gib << qint64(512000000);
+        QTest::newRow("v2: without memory.stat, all of the use")
+            << "cgroup-v2" << v2 << "1073741824" << use << "" << lots << gib << gib - use;
+        QTest::newRow("v2: inactive file above the use")
+            << "cgroup-v2" << v2 << "1073741824" << qint64(1000) << "cgroup-v2-memory.stat" << lots
+            << gib << gib;
+        QTest::newRow("v2: use above the limit, never below 0")
+            << "cgroup-v2" << v2 << "1073741824" << qint64(2000000000) << "" << lots << gib
+            << qint64(0);
+        QTest::newRow("v2: no usage file")
+            << "cgroup-v2" << v2 << "1073741824" << qint64(-1) << "" << lots << gib << gib;
+        QTest::newRow("v2: max") << "cgroup-v2" << v2 << "max" << use << "cgroup-v2-memory.stat"
+                                 << lots << memTotal << lots;
+        QTest::newRow("v2: limit over MemTotal")
+            << "cgroup-v2" << v2 << "99999999999999" << use << "cgroup-v2-memory.stat" << lots
+            << memTotal << lots;
+        QTest::newRow("v1: total_inactive_file, not the group's own")
+            << "cgroup-v1" << v1 << "1073741824" << use << "cgroup-v1-memory.stat" << lots << gib
+            << gib - withoutCache;
+        QTest::newRow("v1: never above MemAvailable")
+            << "cgroup-v1" << v1 << "1073741824" << use << "cgroup-v1-memory.stat"
+            << qint64(512000000) << gib << qint64(512000000);
+        QTest::newRow("v1: unlimited") << "cgroup-v1" << v1 << "9223372036854771712" << use
+                                       << "cgroup-v1-memory.stat" << lots << memTotal << lots;
+        // The process's own group has no limit: its parent's limit, use and cache count.
+        QTest::newRow("v2: limit of a parent group")
+            << "cgroup-v2"
+            << "/sys/fs/cgroup/system.slice"
+            << "4294967296" << use << "cgroup-v2-memory.stat" << lots << qint64(4294967296)
+            << 4294967296 - withoutCache;
+        QTest::newRow("v1: limit of a parent group")
+            << "cgroup-v1"
+            << "/sys/fs/cgroup/memory/user.slice"
+            << "4294967296" << use << "cgroup-v1-memory.stat" << lots << qint64(4294967296)
+            << 4294967296 - withoutCache;
+    }
+    void memoryOfAControlGroup() {
+        QFETCH(QString, membership);
+        QFETCH(QString, group);
+        QFETCH(QString, limit);
+        QFETCH(qint64, use);
+        QFETCH(QString, stat);
+        QFETCH(qint64, memAvailable);
+        const bool v1 = group.startsWith("/sys/fs/cgroup/memory");
+        const std::string limitFile = v1 ? "/memory.limit_in_bytes" : "/memory.max";
+        const std::string usageFile = v1 ? "/memory.usage_in_bytes" : "/memory.current";
+        FakeSources sources;
+        sources.files["/proc/meminfo"] =
+            "MemTotal: 16318772 kB\nMemAvailable: " + std::to_string(memAvailable / 1024) + " kB\n";
+        sources.files["/proc/self/status"] = fixture("status");
+        sources.files["/proc/self/cgroup"] = fixture(membership);
+        // The process's own group, below the one with the limit, has use and cache of its own.
+        const std::string own =
+            v1 ? "/sys/fs/cgroup/memory/user.slice/user-1000.slice/session-3.scope"
+               : "/sys/fs/cgroup/system.slice/velmora.service";
+        sources.files[own + limitFile] = v1 ? "9223372036854771712\n" : "max\n";
+        sources.files[own + usageFile] = "5\n";
+        sources.files[own + "/memory.stat"] = "inactive_file 1\ntotal_inactive_file 1\n";
+        const std::string folder = group.toStdString();
+        sources.files[folder + limitFile] = limit.toStdString() + "\n";
+        if (use >= 0)
+            sources.files[folder + usageFile] = std::to_string(use) + "\n";
+        else
+            sources.files.erase(folder + usageFile);
+        if (!stat.isEmpty())
+            sources.files[folder + "/memory.stat"] = fixture(stat);
+        else
+            sources.files.erase(folder + "/memory.stat");
+        LinuxSystemQueries queries(sources);
+        MEMORYSTATUS status{};
+        queries.GlobalMemoryStatus(&status);
+        QTEST(qint64(status.dwTotalPhys), "total");
+        QTEST(qint64(status.dwAvailPhys), "available");
+    }
+
+    void virtualMemory_data() {
+        QTest::addColumn<qint64>("rlimit"); // -1: unlimited
+        QTest::addColumn<qint64>("total");
+        const qint64 space = qint64(LinuxSystemQueries::userAddressSpace());
+        QTest::newRow("unlimited") << qint64(-1) << space;
+        QTest::newRow("4 GiB limit") << qint64(4294967296) << qint64(4294967296);
+        QTest::newRow("limit under VmSize") << qint64(1024) << qint64(1024);
+    }
+    void virtualMemory() {
+        QFETCH(qint64, rlimit);
+        QFETCH(qint64, total);
+        FakeSources sources;
+        sources.files["/proc/self/status"] = fixture("status");
+        if (rlimit >= 0)
+            sources.rlimit = std::uint64_t(rlimit);
+        LinuxSystemQueries queries(sources);
+        MEMORYSTATUS status{};
+        queries.GlobalMemoryStatus(&status);
+        QCOMPARE(qint64(status.dwTotalVirtual), total);
+        const qint64 vmSize = 842136LL * 1024;
+        QCOMPARE(qint64(status.dwAvailVirtual), std::max<qint64>(total - vmSize, 0));
+        QCOMPARE(status.dwTotalPhys, 0ull); // no /proc/meminfo to read
+    }
+
+    void failedStatvfsLeavesTheCounters() {
+        FakeSources sources;
+        LinuxSystemQueries queries(sources);
+        std::int32_t sectors = 1, bytes = 2, free = 3, total = 4;
+        QCOMPARE(queries.GetDiskFreeSpaceA("/home/", &sectors, &bytes, &free, &total), 0);
+        QCOMPARE(sources.statsPath, std::string("/home/"));
+        QCOMPARE(QList<int>({sectors, bytes, free, total}), QList<int>({1, 2, 3, 4}));
+
+        sources.stats = FileSystemStats{4096, 1000, 10};
+        QVERIFY(queries.GetDiskFreeSpaceA("/home/", &sectors, &bytes, &free, &total));
+        QCOMPARE(QList<int>({sectors, bytes, free, total}), QList<int>({8, 512, 10, 1000}));
+    }
+
+    void driveOfAFolder_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("root filesystem") << "/usr/local/bin"
+                                         << "/"
+                                         << "/";
+        QTest::newRow("home") << "/home/bob/velmora"
+                              << "/home/"
+                              << "/home";
+        QTest::newRow("blank in the mount point") << "/home/alice/My Apps"
+                                                  << "/home/alice/My Apps/"
+                                                  << "/home/alice/My Apps";
+    }
+    void driveOfAFolder() {
+        QFETCH(QString, folder);
+        FakeSources sources;
+        sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        LinuxSystemQueries queries(sources);
+        const Drive drive = queries.DriveOf(folder.toStdString());
+        QTEST(QString::fromStdString(drive.root), "root");
+        QTEST(QString::fromStdString(drive.shown), "shown");
+    }
+
+    void driveWithoutMountinfoIsTheRoot() {
+        FakeSources sources;
+        LinuxSystemQueries queries(sources);
+        const Drive drive = queries.DriveOf("/opt/velmora");
+        QCOMPARE(drive.root, std::string("/"));
+        QCOMPARE(drive.shown, std::string("/"));
+    }
+
+    void versionAndServicePack_data() {
+        QTest::addColumn<QString>("etc"); // fixture names; empty: no such file
+        QTest::addColumn<QString>("usrLib");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("etc") << "os-release-debian"
+                             << "os-release-unquoted"
+                             << "Debian GNU/Linux 12 (bookworm)";
+        QTest::newRow("usr lib when etc has none") << ""
+                                                   << "os-release-unquoted"
+                                                   << "TinyLinux";
+        QTest::newRow("kernel release without os-release") << ""
+                                                           << ""
+                                                           << "6.1.0-18-amd64";
+        QTest::newRow("kernel release without PRETTY_NAME") << "os-release-nopretty"
+                                                            << "os-release-unquoted"
+                                                            << "6.1.0-18-amd64";
+    }
+    void versionAndServicePack() {
+        QFETCH(QString, etc);
+        QFETCH(QString, usrLib);
+        FakeSources sources;
+        sources.release = "6.1.0-18-amd64";
+        if (!etc.isEmpty())
+            sources.files["/etc/os-release"] = fixture(etc);
+        if (!usrLib.isEmpty())
+            sources.files["/usr/lib/os-release"] = fixture(usrLib);
+        LinuxSystemQueries queries(sources);
+        OSVERSIONINFOA info{};
+        info.dwOSVersionInfoSize = 148;
+        QVERIFY(queries.GetVersionExA(&info));
+        QCOMPARE(info.dwMajorVersion, 6u);
+        QCOMPARE(info.dwMinorVersion, 1u);
+        QCOMPARE(info.dwBuildNumber, 0u);
+        QTEST(QString::fromUtf8(info.szCSDVersion), "expected");
+    }
+
+    void longPrettyNameIsCutTo127Bytes() {
+        FakeSources sources;
+        sources.release = "6.1.0";
+        sources.files["/etc/os-release"] =
+            "PRETTY_NAME=\"" + std::string(126, 'a') + "\xc3\xa9tail\"\n";
+        LinuxSystemQueries queries(sources);
+        OSVERSIONINFOA info{};
+        std::memset(info.szCSDVersion, 'x', sizeof info.szCSDVersion);
+        info.dwOSVersionInfoSize = 148;
+        QVERIFY(queries.GetVersionExA(&info));
+        // The two-byte character at 126 would end past 127 bytes: it is left out whole.
+        QCOMPARE(std::strlen(info.szCSDVersion), std::size_t(126));
+        QCOMPARE(info.szCSDVersion[127], '\0');
+    }
+
+    void prettyNameInTheCodePage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("codePage");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QByteArray>("expected");
+        const QString debian = QString::fromUtf8("D\xc3\xa9"
+                                                 "bian 12");
+        QTest::newRow("UTF-8 as it is") << debian << "UTF-8" << 127
+                                        << QByteArray("D\xc3\xa9"
+                                                      "bian 12");
+        QTest::newRow("UTF-8 cut before a character")
+            << QString::fromUtf8("abc\xc3\xa9") << "UTF-8" << 4 << QByteArray("abc");
+        QTest::newRow("ISO-8859-1") << debian << "ISO-8859-1" << 127
+                                    << QByteArray("D\xe9"
+                                                  "bian 12");
+        QTest::newRow("ISO-8859-1 has no euro sign")
+            << QString::fromUtf8("5 \xe2\x82\xac") << "ISO-8859-1" << 127 << QByteArray("5 ?");
+        QTest::newRow("ISO-8859-15 has")
+            << QString::fromUtf8("5 \xe2\x82\xac") << "ISO-8859-15" << 127 << QByteArray("5 \xa4");
+        QTest::newRow("one mark for a character beyond 16 bits")
+            << QString::fromUtf8("a\xf0\x9f\x98\x80"
+                                 "b")
+            << "ISO-8859-1" << 127 << QByteArray("a?b");
+        QTest::newRow("KOI8-R lacks the letter")
+            << QString::fromUtf8("\xc3\xa9") << "KOI8-R" << 127 << QByteArray("?");
+        QTest::newRow("EUC-JP cut between two-byte characters")
+            << QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e") << "EUC-JP" << 5
+            << QByteArray("\xc6\xfc\xcb\xdc");
+        QTest::newRow("unknown code page keeps UTF-8") << debian << "NO-SUCH-CODESET" << 127
+                                                       << QByteArray("D\xc3\xa9"
+                                                                     "bian 12");
+    }
+    void prettyNameInTheCodePage() {
+        QFETCH(QString, name);
+        QFETCH(QString, codePage);
+        QFETCH(int, maxBytes);
+        if (codePage != "NO-SUCH-CODESET" &&
+            !QStringEncoder(codePage.toLatin1().constData()).isValid())
+            QSKIP("Qt converts no text to this code page here");
+        const std::string bytes =
+            utf8ToCodePage(name.toStdString(), codePage.toStdString(), std::size_t(maxBytes));
+        QTEST(QByteArray::fromStdString(bytes), "expected");
+    }
+
+    void versionRecordOfTheWrongSizeIsRefused() {
+        FakeSources sources;
+        sources.release = "6.1.0";
+        LinuxSystemQueries queries(sources);
+        OSVERSIONINFOA info{};
+        info.dwOSVersionInfoSize = 100;
+        QCOMPARE(queries.GetVersionExA(&info), 0);
+        QCOMPARE(info.dwPlatformId, 0u);
+    }
+
+    void computerName_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("bufferSize");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("sizeAfter");
+        QTest::newRow("short") << "mypc" << 20 << true << "mypc" << 4;
+        QTest::newRow("first label") << "mypc.example.org" << 20 << true << "mypc" << 4;
+        QTest::newRow("cut to 15")
+            << "averyveryverylonghostname" << 20 << true << "averyveryverylo" << 15;
+        QTest::newRow("does not fit") << "mypc" << 4 << false << "" << 5;
+        QTest::newRow("just fits") << "mypc" << 5 << true << "mypc" << 4;
+        QTest::newRow("no host name") << "" << 20 << false << "" << 5;
+    }
+    void computerName() {
+        QFETCH(QString, host);
+        QFETCH(int, bufferSize);
+        QFETCH(bool, succeeds);
+        QFETCH(int, sizeAfter);
+        FakeSources sources;
+        if (!host.isEmpty())
+            sources.host = host.toStdString();
+        LinuxSystemQueries queries(sources);
+        std::array<char, 20> buffer{};
+        std::int32_t size = bufferSize;
+        QCOMPARE(queries.GetComputerNameA(buffer.data(), &size) != 0, succeeds);
+        QTEST(QString::fromLatin1(buffer.data()), "written");
+        if (!host.isEmpty())
+            QCOMPARE(size, sizeAfter);
+    }
+
+    void systemDirectory_data() {
+        QTest::addColumn<int>("bufferSize");
+        QTest::addColumn<uint>("result");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("fits") << 30 << 21u << "/lib/x86_64-linux-gnu";
+        QTest::newRow("just fits") << 22 << 21u << "/lib/x86_64-linux-gnu";
+        QTest::newRow("one short") << 21 << 22u << "";
+    }
+    void systemDirectory() {
+        QFETCH(int, bufferSize);
+        FakeSources sources;
+        sources.libc = "/lib/x86_64-linux-gnu/libc.so.6";
+        LinuxSystemQueries queries(sources);
+        std::array<char, 30> buffer{};
+        QTEST(queries.GetSystemDirectoryA(buffer.data(), std::uint32_t(bufferSize)), "result");
+        QTEST(QString::fromLatin1(buffer.data()), "written");
+    }
+
+    void functionKeys_data() {
+        QTest::addColumn<QString>("devices"); // empty: cannot be read
+        QTest::addColumn<int>("expected");
+        QTest::newRow("PC keyboard") << "input-devices-12" << 12;
+        QTest::newRow("F13 to F24 not counted") << "input-devices-24" << 12;
+        QTest::newRow("USB keyboard declaring F1 to F24") << "input-devices-usb-keyboard" << 12;
+        QTest::newRow("laptop") << "input-devices-laptop" << 12;
+        QTest::newRow("keyboard with F1 to F10") << "input-devices-ten-keys" << 10;
+        QTest::newRow("remote session") << "input-devices-remote" << 12;
+        QTest::newRow("headset, no keyboard") << "input-devices-headset" << 12;
+        QTest::newRow("no keyboard") << "input-devices-nokeyboard" << 12;
+        QTest::newRow("unreadable") << "" << 12;
+    }
+    void functionKeys() {
+        QFETCH(QString, devices);
+        FakeSources sources;
+        if (!devices.isEmpty())
+            sources.files["/proc/bus/input/devices"] = fixture(devices);
+        LinuxSystemQueries queries(sources);
+        QTEST(queries.GetKeyboardType(2), "expected");
+        QCOMPARE(queries.GetKeyboardType(0), 0);
+    }
+
+    void colourFigure_data() {
+        QTest::addColumn<int>("bits"); // the colour bits of the screen's visual; 0: no display
+        QTest::addColumn<int>("expected");
+        QTest::newRow("16 bits (5, 6, 5)") << 16 << 65536;
+        QTest::newRow("24 bits (8, 8, 8)") << 24 << 16777216;
+        QTest::newRow("30 bits (10, 10, 10)") << 30 << 1073741824;
+        QTest::newRow("8 bits") << 8 << 256;
+        QTest::newRow("31 bits do not fit") << 31 << 0;
+        QTest::newRow("negative") << -8 << 0;
+        QTest::newRow("no display") << 0 << 0;
+    }
+    void colourFigure() {
+        QFETCH(int, bits);
+        FakeSources sources;
+        if (bits != 0)
+            sources.colourBits = bits;
+        LinuxSystemQueries queries(sources);
+        QTEST(queries.GetDeviceCaps(0, NUMCOLORS), "expected");
+        QCOMPARE(queries.GetDeviceCaps(0, 0), 0);
+    }
+
+    void systemColourIsLaidOutBgr() {
+        FakeSources sources;
+        sources.colour = 0x102030; // red 0x10, green 0x20, blue 0x30
+        LinuxSystemQueries queries(sources);
+        QCOMPARE(queries.GetSysColor(COLOR_SCROLLBAR), 0x302010u);
+        QCOMPARE(sources.colourGroup, int(QPalette::Active));
+        QCOMPARE(sources.colourRole, int(QPalette::Midlight));
+        QCOMPARE(queries.GetSysColor(999), 0u);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet(ColourProbe))
+        return printColourFigure();
+    LinuxBackend test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_linuxbackend.moc"

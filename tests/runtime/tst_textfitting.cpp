@@ -1,0 +1,181 @@
+// The fitting rule on its own, against a box that takes a text of `kept` units at `points` pt
+// when points x kept is within its budget: the designed size when the text fits, the largest
+// half-point step down that fits, never below 7 pt, and then as much of the text as fits.
+#include "runtime/TextFitting.h"
+
+#include <QTest>
+#include <QTextDocument>
+
+using namespace velmora;
+
+class TextFitting : public QObject {
+    Q_OBJECT
+private slots:
+    void fit_data() {
+        QTest::addColumn<double>("designed");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<double>("budget");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("fits as designed") << 12.0 << 10 << 120.0 << 12.0 << 10;
+        QTest::newRow("one step down") << 12.0 << 10 << 115.0 << 11.5 << 10;
+        QTest::newRow("several steps") << 12.0 << 10 << 80.0 << 8.0 << 10;
+        QTest::newRow("at the floor") << 12.0 << 10 << 70.0 << 7.0 << 10;
+        QTest::newRow("elided at the floor") << 12.0 << 10 << 69.0 << 7.0 << 9;
+        QTest::newRow("the mark alone") << 12.0 << 10 << 5.0 << 7.0 << 0;
+        QTest::newRow("steps from a quarter point") << 8.25 << 10 << 75.0 << 7.25 << 10;
+        QTest::newRow("floor between the steps") << 8.25 << 10 << 71.0 << 7.0 << 10;
+        QTest::newRow("designed below the floor") << 6.0 << 10 << 50.0 << 6.0 << 8;
+        QTest::newRow("empty text") << 12.0 << 0 << 0.0 << 12.0 << 0;
+    }
+    void fit() {
+        QFETCH(double, designed);
+        QFETCH(int, units);
+        QFETCH(double, budget);
+        QFETCH(double, points);
+        QFETCH(int, kept);
+        QFont font("Liberation Sans");
+        font.setPointSizeF(designed);
+        font.setBold(true);
+        const fitting::Fit fit = fitting::fit(font, units, [&](const QFont& f, qsizetype k) {
+            return f.pointSizeF() * double(k) <= budget;
+        });
+        QCOMPARE(fit.font.pointSizeF(), points);
+        QCOMPARE(fit.kept, qsizetype(kept));
+        QCOMPARE(fit.font.family(), font.family());
+        QVERIFY(fit.font.bold());
+    }
+
+    // A text far too long for its box costs a number of measures that grows with the
+    // logarithm of its length, not with the length, and no measure lays out more than twice
+    // what fits, except, for a text of a few thousand units or fewer, the whole text at the
+    // designed size and at the floor. A long text that fits is still given whole.
+    void longTextIsMeasuredFewTimes_data() {
+        QTest::addColumn<qsizetype>("units");
+        QTest::addColumn<double>("budget");
+        QTest::addColumn<qsizetype>("kept");
+        QTest::newRow("1000 units, 100 fit") << qsizetype(1000) << 700.0 << qsizetype(100);
+        QTest::newRow("a million units, 100 fit") << qsizetype(1000000) << 700.0 << qsizetype(100);
+        QTest::newRow("a million units, 3 fit") << qsizetype(1000000) << 21.0 << qsizetype(3);
+        QTest::newRow("a million units, 5000 fit")
+            << qsizetype(1000000) << 35000.0 << qsizetype(5000);
+        QTest::newRow("17 units, 16 fit") << qsizetype(17) << 112.0 << qsizetype(16);
+        QTest::newRow("a million units, all fit at the floor")
+            << qsizetype(1000000) << 7e6 << qsizetype(1000000);
+    }
+    void longTextIsMeasuredFewTimes() {
+        QFETCH(qsizetype, units);
+        QFETCH(double, budget);
+        QFETCH(qsizetype, kept);
+        QFont font("Liberation Sans");
+        font.setPointSizeF(9.75);
+        QList<qsizetype> measured;
+        const fitting::Fit fit = fitting::fit(font, units, [&](const QFont& f, qsizetype k) {
+            measured.append(k);
+            return f.pointSizeF() * double(k) <= budget;
+        });
+        QCOMPARE(fit.kept, kept);
+        QCOMPARE(fit.font.pointSizeF(), 7.0);
+        QVERIFY2(measured.size() <= 2 + 2 * 21, qPrintable(QString::number(measured.size())));
+        for (qsizetype i = units > 10000 ? 0 : 2; i < measured.size(); ++i)
+            QVERIFY2(measured[i] <= std::max<qsizetype>(16, 2 * kept),
+                     qPrintable(QString::number(measured[i])));
+    }
+
+    // Stepping down finds the largest step that fits, whatever the budget, in a number of
+    // measures that grows with the logarithm of the number of steps.
+    void stepsDownToTheLargestThatFits() {
+        for (const double designed : {12.0, 13.5, 9.75}) {
+            QFont font("Liberation Sans");
+            font.setPointSizeF(designed);
+            for (double budget = 70; budget <= designed * 10; budget += 0.1) {
+                int measures = 0;
+                const fitting::Fit fit = fitting::fit(font, 10, [&](const QFont& f, qsizetype k) {
+                    ++measures;
+                    return f.pointSizeF() * double(k) <= budget;
+                });
+                double largest = 7.0;
+                for (double size = designed; size > 7.0; size -= 0.5)
+                    if (size * 10 <= budget) {
+                        largest = size;
+                        break;
+                    }
+                QCOMPARE(fit.font.pointSizeF(), largest);
+                QCOMPARE(fit.kept, qsizetype(10));
+                QVERIFY2(measures <= 2 + 4, qPrintable(QString::number(measures)));
+            }
+        }
+    }
+
+    // The fonts prepared ahead of a fitting are exactly those it can give, as the same
+    // requests, so that a prepared fitting meets no font for the first time.
+    void sizesOfAreTheFontsFitGives_data() {
+        QTest::addColumn<double>("designed");
+        QTest::addColumn<int>("count");
+        QTest::newRow("12 pt") << 12.0 << 11;
+        QTest::newRow("13.5 pt") << 13.5 << 14;
+        QTest::newRow("a quarter point") << 8.25 << 4;
+        QTest::newRow("at the floor") << 7.0 << 1;
+        QTest::newRow("below the floor") << 6.0 << 1;
+    }
+    void sizesOfAreTheFontsFitGives() {
+        QFETCH(double, designed);
+        QFETCH(int, count);
+        QFont font("MS Sans Serif");
+        font.setPointSizeF(designed);
+        font.setBold(true);
+        const QList<QFont> sizes = fitting::sizesOf(font);
+        QCOMPARE(sizes.size(), qsizetype(count));
+        QCOMPARE(sizes.first(), font);
+        for (qsizetype i = 1; i < sizes.size(); ++i)
+            QVERIFY(sizes[i].pointSizeF() < sizes[i - 1].pointSizeF());
+        for (double budget = 0; budget <= designed * 10 + 1; budget += 0.25) {
+            const fitting::Fit fit = fitting::fit(font, 10, [&](const QFont& f, qsizetype k) {
+                return f.pointSizeF() * double(k) <= budget;
+            });
+            QVERIFY2(sizes.contains(fit.font), qPrintable(QString::number(budget)));
+        }
+    }
+
+    void elided_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("shown");
+        const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+        QTest::newRow("middle") << "/media/alice/STICK" << 6 << int(Qt::ElideMiddle)
+                                << QString("/me\u2026ICK");
+        QTest::newRow("middle, odd")
+            << "/media/alice/STICK" << 5 << int(Qt::ElideMiddle) << QString("/me\u2026CK");
+        QTest::newRow("end") << "Total Free Disk" << 9 << int(Qt::ElideRight)
+                             << QString("Total Fre\u2026");
+        QTest::newRow("end, no blank before the mark")
+            << "Warning : This program" << 10 << int(Qt::ElideRight) << QString("Warning :\u2026");
+        QTest::newRow("whole") << "C:" << 2 << int(Qt::ElideMiddle) << "C:";
+        QTest::newRow("nothing kept") << "C:\\" << 0 << int(Qt::ElideRight) << QString("\u2026");
+        QTest::newRow("end, pair not split")
+            << pair + pair << 3 << int(Qt::ElideRight) << pair + QString("\u2026");
+        QTest::newRow("middle, pair not split")
+            << "a" + pair + "b" << 3 << int(Qt::ElideMiddle) << QString("a\u2026b");
+    }
+    void elided() {
+        QFETCH(QString, text);
+        QFETCH(int, kept);
+        QFETCH(int, mode);
+        QFETCH(QString, shown);
+        QCOMPARE(fitting::elided(text, kept, Qt::TextElideMode(mode)), shown);
+    }
+
+    void toolTipShowsTheWholeTextWrapped() {
+        const QString text = "a <b>long</b> & \"quoted\" reading";
+        const QString tip = fitting::wholeTextTip(text);
+        QVERIFY(Qt::mightBeRichText(tip)); // a rich tooltip wraps
+        QVERIFY(tip.contains("&lt;b&gt;"));
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(shown.toPlainText(), text);
+    }
+};
+
+QTEST_MAIN(TextFitting)
+#include "tst_textfitting.moc"
