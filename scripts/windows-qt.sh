@@ -27,20 +27,33 @@ arch=$(dpkg --print-architecture)
 started=$SECONDS
 stage=packages
 log=
+progress() {
+    stage=$1
+    echo "Qt for Windows [$((SECONDS - started)) s]: $stage"
+}
 
 # perl runs qtbase's syncqt.pl; qt6-base-dev holds the host tools (moc, rcc, uic) and their
 # CMake packages, which the cross build runs instead of building its own.
 WINDOWS_QT_PACKAGES=(dpkg-dev perl g++-mingw-w64-x86-64-posix cmake ninja-build qt6-base-dev)
 
 . scripts/packages.sh
-# Another install may hold the dpkg lock at first: apt waits for it. APT_CONFIG is read before
-# the system's apt.conf.d, which it adds to.
-lock_conf=$(mktemp)
-trap 'rm -f "$lock_conf"' EXIT
-echo 'DPkg::Lock::Timeout "600";' >"$lock_conf"
-APT_CONFIG=$lock_conf install_packages "${WINDOWS_QT_PACKAGES[@]}"
-rm -f "$lock_conf"
-trap - EXIT
+# A cached run says nothing of the packages, which are all there.
+packages_missing=no
+for pkg in "${WINDOWS_QT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+        packages_missing=yes
+done
+if [ $packages_missing = yes ]; then
+    progress packages
+    # Another install may hold the dpkg lock at first: apt waits for it. APT_CONFIG is read
+    # before the system's apt.conf.d, which it adds to.
+    lock_conf=$(mktemp)
+    trap 'rm -f "$lock_conf"' EXIT
+    echo 'DPkg::Lock::Timeout "600";' >"$lock_conf"
+    APT_CONFIG=$lock_conf install_packages "${WINDOWS_QT_PACKAGES[@]}"
+    rm -f "$lock_conf"
+    trap - EXIT
+fi
 
 # The version without epoch and Debian revision: 6.4.2+dfsg-10 gives 6.4.2.
 upstream_version() {
@@ -62,8 +75,9 @@ log=$cache/build.log
 
 # The host Qt's tools and CMake packages (Debian: /usr/lib/qt6/libexec, found through
 # /usr/lib/<multiarch>/cmake/Qt6HostInfo).
-host_info=$(ls /usr/lib/*/cmake/Qt6HostInfo/Qt6HostInfoConfig.cmake 2>/dev/null | head -n 1)
-if [ -z "$host_info" ]; then
+host_infos=(/usr/lib/*/cmake/Qt6HostInfo/Qt6HostInfoConfig.cmake)
+host_info=${host_infos[0]}
+if [ ! -f "$host_info" ]; then
     echo "velmora: no Qt6HostInfoConfig.cmake under /usr/lib/*/cmake (qt6-base-dev)" >&2
     exit 1
 fi
@@ -136,10 +150,6 @@ if ! flock -n 9; then
 fi
 cached && exit 0
 
-progress() {
-    stage=$1
-    echo "Qt for Windows [$((SECONDS - started)) s]: $stage"
-}
 on_exit() {
     local status=$?
     [ "$status" -eq 0 ] && return
@@ -160,6 +170,7 @@ quiet() {
 rm -rf "$work" "$prefix" "$stamp"
 mkdir -p "$work"
 : >"$log"
+[ $packages_missing = yes ] || echo "Qt for Windows [$((SECONDS - started)) s]: packages present"
 
 progress source
 # A private apt configuration: this machine's Debian sources as deb-src, with their own lists and
@@ -231,10 +242,10 @@ quiet apt-get "${apt_options[@]}" update
 mkdir -p "$work/source"
 (cd "$work/source" && quiet apt-get "${apt_options[@]}" source "qt6-base=$qt_package_version")
 source_dir=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
-[ -n "$source_dir" ] && [ -f "$source_dir/CMakeLists.txt" ] || {
-    echo "velmora: apt-get source left no qt6-base folder in $work/source" >> "$log"
+if [ -z "$source_dir" ] || [ ! -f "$source_dir/CMakeLists.txt" ]; then
+    echo "velmora: apt-get source left no qt6-base folder in $work/source" >>"$log"
     exit 1
-}
+fi
 
 progress configure
 # Kept beside the prefix: the installed Qt's qt.toolchain.cmake loads it, and programs built
