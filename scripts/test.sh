@@ -14,6 +14,8 @@ cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
     -DVELMORA_BENCHMARKS=ON -DVELMORA_INSTALL_TEST_BUILD="$PWD/build/release" "${strict[@]}"
 cmake --build build/tests
 ctest --test-dir build/tests --output-on-failure -j "$(nproc)"
+# The end-to-end run's timing of the splash, which ctest shows only in its log of passing tests.
+sed -n 's/^\(splash mapped for .*\)/e2e_x11: \1/p' build/tests/Testing/Temporary/LastTest.log
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
