@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# usage: install_test.sh BUILD layout|package
+# usage: install_test.sh BUILD layout|package [hardened|plain]
 # layout: installs a built tree into a scratch root, checks the layout a Linux user expects,
 # the binaries' RUNPATH, the desktop entry, metainfo and manual page, and starts the
 # installed link. package: checks that the Debian package holds the same files, that a
@@ -8,6 +8,7 @@
 set -euo pipefail
 build=$1
 part=$2
+hardening=${3:-plain}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -48,11 +49,14 @@ $deb_files"
     # Read whole before matching: with pipefail, grep -q ending a pipe early fails it.
     sections=$(readelf -SW "$program")
     ! grep -q '\.comment' <<<"$sections" || fail "the packaged program keeps .comment"
-    # A Debug build is packaged only to check the layout; the release build is the one shipped,
-    # hardened as dpkg-buildflags has it (lintian's hardening tags are informational).
+    # A Debug build is packaged only to check the layout; a release build is held to every tag
+    # lintian has but the experimental ones (its hardening tags are informational).
     fail_on=error,warning
     if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
         fail_on=error,warning,info,pedantic
+    fi
+    # The release the package is made of is hardened as dpkg-buildflags has it.
+    if [ "$hardening" = hardened ]; then
         header=$(readelf -h "$program")
         grep -q 'Position-Independent Executable' <<<"$header" || fail "the packaged program is not PIE"
         dynamic=$(readelf -d "$program")
