@@ -22,7 +22,7 @@ install_packages() {
     local root=(env DEBIAN_FRONTEND=noninteractive)
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null 2>&1; then
-            local command="apt-get update && apt-get install -y ${missing[*]}"
+            local command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
             [ $i386 = yes ] && command="dpkg --add-architecture i386 && $command"
             echo "velmora: missing packages: ${missing[*]}; run as root: $command" >&2
             exit 1
@@ -35,18 +35,27 @@ install_packages() {
     "${root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The optimised build of the program and everything it installs, in build/release.
+# The optimised build of the program and everything it installs, in build/release, with the
+# hardening flags Debian builds its packages with (fortified functions, stack protector, full
+# RELRO; the compiler makes PIE by default). Their path maps are left out: they name this
+# folder, and a folder with a space in it would split the flags.
 build_release() {
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    local -x DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
+    local cxxflags ldflags
+    cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+    ldflags=$(dpkg-buildflags --get LDFLAGS)
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+        -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags"
     cmake --build build/release
 }
 
 # qt6-base-private-dev: the screen's native size; fonts-liberation2: the sans with Arial's
 # metrics that the windows' fonts resolve to; libxcb1-dev (found with pkg-config): the X11
 # window class and the screen's visual; libfontconfig-dev: the font configuration read ahead at
-# start-up.
+# start-up; dpkg-dev: dpkg-buildflags, Debian's hardening flags for the release build.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
-    libxcb1-dev libfontconfig-dev fonts-liberation2)
+    libxcb1-dev libfontconfig-dev fonts-liberation2 dpkg-dev)
 # Making the Debian package (dpkg-shlibdeps reads the program's libraries with file).
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests use besides the build: install checks, the Debian package, GoogleTest's

@@ -11,9 +11,12 @@ strict=(-DVELMORA_WARNINGS_AS_ERRORS=ON)
 # The program as the run command builds it: the install test installs and packages this one.
 build_release
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-    -DVELMORA_BENCHMARKS=ON -DVELMORA_INSTALL_TEST_BUILD="$PWD/build/release" "${strict[@]}"
+    -DVELMORA_BENCHMARKS=ON -DVELMORA_INSTALL_TEST_BUILD="$PWD/build/release" \
+    -DVELMORA_INSTALL_TEST_HARDENED=ON "${strict[@]}"
 cmake --build build/tests
 ctest --test-dir build/tests --output-on-failure -j "$(nproc)"
+# The end-to-end run's timing of the splash, which ctest shows only in its log of passing tests.
+sed -n 's/^\(splash mapped for .*\)/e2e_x11: \1/p' build/tests/Testing/Temporary/LastTest.log
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \

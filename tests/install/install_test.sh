@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# usage: install_test.sh BUILD layout|package
+# usage: install_test.sh BUILD layout|package [hardened|plain]
 # layout: installs a built tree into a scratch root, checks the layout a Linux user expects,
 # the binaries' RUNPATH, the desktop entry, metainfo and manual page, and starts the
-# installed link. package: checks that the Debian package holds the same files and that
-# lintian finds nothing to warn of.
+# installed link. package: checks that the Debian package holds the same files, that a
+# release build is packaged hardened and stripped as Debian builds its own, and that lintian
+# finds nothing to report, pedantic and informational tags included.
 set -euo pipefail
 build=$1
 part=$2
+hardening=${3:-plain}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -38,13 +40,47 @@ $deb_files"
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "$depends" | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets: $depends"
     echo "$depends" | grep -qw fonts-liberation2 || fail "package does not depend on its fonts: $depends"
-    # Clean at error and warning level (lintian warns that it runs as root; that is no finding).
+    recommends=$(dpkg-deb -f "$deb" Recommends)
+    [ "$recommends" = qt6-wayland ] || fail "package does not recommend qt6-wayland: $recommends"
+    page=$(zcat "$scratch/debroot/usr/share/man/man1/velmora.1.gz")
+    grep -qx '.I /usr/lib/velmora/TIPOFDAY.TXT' <<<"$page" ||
+        fail "the packaged manual page does not name /usr/lib/velmora/TIPOFDAY.TXT"
+    program=$scratch/debroot/usr/lib/velmora/velmora
+    # Read whole before matching: with pipefail, grep -q ending a pipe early fails it.
+    sections=$(readelf -SW "$program")
+    ! grep -q '\.comment' <<<"$sections" || fail "the packaged program keeps .comment"
+    # A Debug build is packaged only to check the layout; a release build is held to every tag
+    # lintian has but the experimental ones (its hardening tags are informational).
+    fail_on=error,warning
+    if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
+        fail_on=error,warning,info,pedantic
+    fi
+    # The release the package is made of is hardened as dpkg-buildflags has it.
+    if [ "$hardening" = hardened ]; then
+        header=$(readelf -h "$program")
+        grep -q 'Position-Independent Executable' <<<"$header" || fail "the packaged program is not PIE"
+        dynamic=$(readelf -d "$program")
+        grep -qE '\(FLAGS\).*BIND_NOW' <<<"$dynamic" || fail "the packaged program is not bound at load"
+        symbols=$(readelf --dyn-syms -W "$program")
+        grep -q __stack_chk_fail <<<"$symbols" || fail "the packaged program has no stack protector"
+        # Where sizes are not known at compile time no fortified call is emitted, so the flags
+        # are checked on the program's own compile commands.
+        for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -Werror=format-security; do
+            unflagged=$(grep '"command"' "$build/compile_commands.json" | grep -vc -- "$flag" || true)
+            [ "$unflagged" -eq 0 ] || fail "$unflagged compile commands of the release lack $flag"
+        done
+    fi
+    # lintian warns that it runs as root; that is no finding.
     set +e
-    findings=$(lintian --fail-on error,warning "$deb" 2>&1)
+    findings=$(lintian --pedantic --info --fail-on "$fail_on" "$deb" 2>&1)
     status=$?
     set -e
-    [ $status -eq 0 ] || fail "lintian: $(echo "$findings" | grep -v 'running with root privileges')"
-    echo "package: the installed layout, clean under lintian"
+    findings=$(grep -v 'running with root privileges' <<<"$findings" || true)
+    [ $status -eq 0 ] || fail "lintian: $findings"
+    if [ "$fail_on" != error,warning ]; then
+        [ -z "$findings" ] || fail "lintian: $findings"
+    fi
+    echo "package: the installed layout, clean under lintian (failing on $fail_on)"
     exit 0
 fi
 
@@ -113,6 +149,14 @@ python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$s
 [ "$(grep -c '<rect ' "$svg")" -ge 10 ] || fail "the SVG icon lacks the drawing's boxes"
 man_warnings=$(man --warnings -l "$prefix/share/man/man1/velmora.1.gz" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "the manual page has faults: $man_warnings"
+# The manual page names the notes file where the install put it, for any prefix.
+zcat "$prefix/share/man/man1/velmora.1.gz" | grep -qx '.I /usr/lib/velmora/TIPOFDAY.TXT' ||
+    fail "the manual page does not name /usr/lib/velmora/TIPOFDAY.TXT"
+other=$scratch/other
+DESTDIR=$other cmake --install "$build" --prefix "/opt/Dé pôt" >/dev/null
+[ -f "$other/opt/Dé pôt/lib/velmora/TIPOFDAY.TXT" ] || fail "no notes file under /opt/Dé pôt"
+zcat "$other/opt/Dé pôt/share/man/man1/velmora.1.gz" | grep -qx '.I /opt/Dé pôt/lib/velmora/TIPOFDAY.TXT' ||
+    fail "the manual page of a /opt/Dé pôt install does not name its notes file"
 
 # Started through the link without a display, the program says so and fails cleanly.
 set +e

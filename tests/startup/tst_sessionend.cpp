@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,7 +55,13 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("LD_PRELOAD", VELMORA_DRIVER);
+        // The loader splits LD_PRELOAD at blanks, so the driver is named bare and found through
+        // LD_LIBRARY_PATH, which is split at colons only: a build folder may have a space.
+        const QFileInfo driver(QStringLiteral(VELMORA_DRIVER));
+        const QString libraryPath = env.value("LD_LIBRARY_PATH");
+        env.insert("LD_LIBRARY_PATH",
+                   driver.path() + (libraryPath.isEmpty() ? QString() : ':' + libraryPath));
+        env.insert("LD_PRELOAD", driver.fileName());
         env.insert("VELMORA_DRIVER_STAGE", stage);
         env.insert("VELMORA_DRIVER_ACTION", session == Session::Offscreen ? "exit" : "ready");
         // The driver is preloaded ahead of the sanitizer's runtime in the sanitizer build.
