@@ -173,6 +173,9 @@ private slots:
                                                  << "0";
         QTest::newRow("binary junk") << "settings-binary.conf"
                                      << "1";
+        // QSettings reads a text with a comma as a list.
+        QTest::newRow("a list") << "settings-list.conf"
+                                << "";
     }
 
     void readsWhatIsStored() {
@@ -535,6 +538,25 @@ private slots:
         QVERIFY(TipSettings::write("1"));
         QVERIFY(QFileInfo(storeFile() + ".LiNkEd").isSymLink());
         QCOMPARE(test::contents(target), QByteArray("kept"));
+    }
+
+    // Without a temporary folder for its private copy, a read parses the store itself and a
+    // write is refused.
+    void noTemporaryFolder() {
+        const QByteArray zero = test::readFixture("settings-zero.conf");
+        QVERIFY(test::put(storeFile(), zero));
+        // A file where the temporary folder should be: Qt takes /tmp for one that is missing.
+        const QString notAFolder = home->filePath("not a folder");
+        QVERIFY(test::put(notAFolder, "file"));
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(notAFolder));
+        const QString read = TipSettings::read();
+        const bool written = TipSettings::write("1");
+        qputenv("TMPDIR", saved);
+        QCOMPARE(read, QString("0"));
+        QVERIFY(!written);
+        QCOMPARE(test::contents(storeFile()), zero);
+        QCOMPARE(entriesOf(storeFolder()), QStringList{"Velmora.conf"});
     }
 
     void storeFolderCannotBeMade() {
