@@ -33,8 +33,9 @@ public:
     // Where the store is kept: a file, or on Windows the registry key as QSettings names it.
     static QString fileName();
 
-    // How long a write waits at most for another writer's lock on a file store (1 s unless
-    // set); a lock that names no writer counts as left by a killed one once it is older.
+    // How long a write waits at most (and one poll of 20 ms) for another writer's lock on a
+    // file store, 1 s unless set; a lock that names no writer this machine can check counts
+    // as left by a killed one once it is that old.
     static void setLockPatience(std::chrono::milliseconds patience);
 
 private:

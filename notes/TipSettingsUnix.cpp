@@ -37,6 +37,8 @@ const QString Application = QStringLiteral("Velmora");
 constexpr qint64 StoreCap = 1 << 20;
 
 std::chrono::milliseconds lockPatience = 1s;
+// How often a lock held by another writer is looked at again.
+constexpr std::chrono::milliseconds Poll = 20ms;
 
 // A descriptor closed when it goes.
 class Descriptor {
@@ -164,7 +166,7 @@ bool staleByAge(const QLockFile& lock, const QString& lockName) {
     if (!info.exists())
         return false;
     const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
-    return std::abs(age) > lockPatience.count();
+    return std::abs(age) >= lockPatience.count();
 }
 
 // QSettings's own lock, "<store>.lock", so that writers of any version exclude each other.
@@ -174,7 +176,9 @@ bool takeLock(QLockFile& lock, int folder, const QString& lockName) {
     const QByteArray entry = QFile::encodeName(QFileInfo(lockName).fileName());
     const QByteArray guardEntry = entry + ".rmlock";
     lock.setStaleLockTime(0);
-    const QDeadlineTimer deadline(lockPatience);
+    // One poll beyond the patience, so that a lock made just before the wait began is seen at
+    // its full age once more before the write gives up.
+    const QDeadlineTimer deadline(lockPatience + Poll);
     for (;;) {
         // QLockFile reads a lock through links and blocks on a FIFO.
         if (entryAt(folder, entry) == Entry::Other || entryAt(folder, guardEntry) == Entry::Other)
@@ -192,7 +196,7 @@ bool takeLock(QLockFile& lock, int folder, const QString& lockName) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return false;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 20)));
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, Poll.count())));
     }
 }
 
