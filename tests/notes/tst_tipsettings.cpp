@@ -2,13 +2,20 @@
 #include "tests/support/NotesFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace velmora;
@@ -36,11 +43,53 @@ private:
 };
 
 // What stands where the store or its lock file should be.
-enum class Blocker { Fifo, Device, TooLarge, DanglingLink, FifoLock };
+enum class Blocker { Fifo, Device, TooLarge, DanglingLink, EndlessLink, FifoLock };
+
+// A link where the store, its folder or its lock file should be, and what it leads to.
+enum class Link { Store, EndlessStore, Folder, Lock, DanglingLock };
+
+// Another writer's lock on the store.
+enum class Lock { Unfilled, DeadWriter, LiveWriter, OtherMachine };
+
+// Sets a file's times to `seconds` before now.
+bool age(const QString& path, int seconds) {
+    const timespec then{std::time(nullptr) - seconds, 0};
+    const timespec times[2] = {then, then};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// The id of a process that has ended and been reaped.
+qint64 deadProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity&) const = default;
+};
+
+Identity identityOf(const QString& path) {
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return {status.st_dev, status.st_ino};
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System |
+                                  QDir::Hidden);
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(Blocker)
+Q_DECLARE_METATYPE(Link)
+Q_DECLARE_METATYPE(Lock)
 
 class TipSettingsTest : public QObject {
     Q_OBJECT
@@ -58,8 +107,11 @@ private slots:
         home = new QTemporaryDir;
         QVERIFY(home->isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
+        TipSettings::setLockPatience(std::chrono::seconds(1));
     }
     void cleanup() { delete home; }
+
+    QString storeFolder() const { return QFileInfo(storeFile()).path(); }
 
     void showsTips_data() {
         QTest::addColumn<QString>("stored");
@@ -121,6 +173,9 @@ private slots:
                                                  << "0";
         QTest::newRow("binary junk") << "settings-binary.conf"
                                      << "1";
+        // QSettings reads a text with a comma as a list.
+        QTest::newRow("a list") << "settings-list.conf"
+                                << "";
     }
 
     void readsWhatIsStored() {
@@ -139,6 +194,26 @@ private slots:
         QVERIFY(TipSettings::write("1"));
         QCOMPARE(TipSettings::read(), QString("1"));
         QVERIFY(test::contents(storeFile()).contains("[Options]"));
+        QCOMPARE(entriesOf(storeFolder()), QStringList{"Velmora.conf"});
+    }
+
+    // The store is written anew and renamed into place; it keeps the old one's permissions.
+    void writeKeepsPermissions_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("group may read") << 0640;
+        QTest::newRow("read-only") << 0400;
+    }
+
+    void writeKeepsPermissions() {
+        QFETCH(int, mode);
+        QVERIFY(test::put(storeFile(), test::readFixture("settings-zero.conf")));
+        QCOMPARE(::chmod(QFile::encodeName(storeFile()).constData(), mode), 0);
+        QVERIFY(TipSettings::write("1"));
+        QCOMPARE(TipSettings::read(), QString("1"));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(storeFile()).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 0777), mode);
     }
 
     void writeKeepsOtherEntries() {
@@ -228,6 +303,8 @@ private slots:
         QTest::newRow("a link to /dev/zero") << Blocker::Device << "1";
         QTest::newRow("larger than 1 MiB") << Blocker::TooLarge << "1";
         QTest::newRow("a link to nothing") << Blocker::DanglingLink << "1";
+        // Its size says 0; it holds gigabytes.
+        QTest::newRow("a link to /proc/self/pagemap") << Blocker::EndlessLink << "1";
         QTest::newRow("a FIFO as the lock file") << Blocker::FifoLock << "0";
     }
 
@@ -252,6 +329,9 @@ private slots:
         case Blocker::DanglingLink:
             QVERIFY(QFile::link(home->filePath("nowhere"), storeFile()));
             break;
+        case Blocker::EndlessLink:
+            QVERIFY(QFile::link("/proc/self/pagemap", storeFile()));
+            break;
         case Blocker::FifoLock:
             QVERIFY(test::put(storeFile(), zero));
             QCOMPARE(::mkfifo(QFile::encodeName(storeFile() + ".lock").constData(), 0600), 0);
@@ -270,6 +350,213 @@ private slots:
             QVERIFY(QFileInfo(storeFile()).exists() && !QFileInfo(storeFile()).isFile());
         if (blocker == Blocker::FifoLock || blocker == Blocker::TooLarge)
             QVERIFY(test::contents(storeFile()).startsWith(zero));
+    }
+
+    // A write never goes through a link: the store, its folder or its lock file as a link
+    // refuses it, and what the link leads to stays as it was, the same file with the same
+    // bytes. Reading follows a link to the store.
+    void linksAreNotWrittenThrough_data() {
+        QTest::addColumn<Link>("link");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("the store, to a file") << Link::Store << "0";
+        QTest::newRow("the store, to /proc/self/pagemap") << Link::EndlessStore << "1";
+        QTest::newRow("the store's folder") << Link::Folder << "0";
+        QTest::newRow("the lock file, to a file") << Link::Lock << "0";
+        QTest::newRow("the lock file, to nothing") << Link::DanglingLock << "0";
+    }
+
+    void linksAreNotWrittenThrough() {
+        QFETCH(Link, link);
+        QFETCH(QString, read);
+        const QByteArray zero = test::readFixture("settings-zero.conf");
+        // Where the links lead: a folder of its own beside the configuration home.
+        const QString elsewhere = home->filePath("elsewhere");
+        const QString target = elsewhere + "/target";
+        QVERIFY(test::put(target, zero));
+        switch (link) {
+        case Link::Store:
+            QVERIFY(QDir().mkpath(storeFolder()));
+            QVERIFY(QFile::link(target, storeFile()));
+            break;
+        case Link::EndlessStore:
+            QVERIFY(QDir().mkpath(storeFolder()));
+            QVERIFY(QFile::link("/proc/self/pagemap", storeFile()));
+            break;
+        case Link::Folder:
+            QVERIFY(QFile::rename(target, elsewhere + "/Velmora.conf"));
+            QVERIFY(QFile::link(elsewhere, storeFolder()));
+            break;
+        case Link::Lock:
+            QVERIFY(test::put(storeFile(), zero));
+            QVERIFY(QFile::link(target, storeFile() + ".lock"));
+            break;
+        case Link::DanglingLock:
+            QVERIFY(test::put(storeFile(), zero));
+            QVERIFY(QFile::link(elsewhere + "/nothing", storeFile() + ".lock"));
+            break;
+        }
+        const QStringList folderBefore = entriesOf(storeFolder());
+        const QStringList elsewhereBefore = entriesOf(elsewhere);
+        const QString reached = link == Link::Folder ? elsewhere + "/Velmora.conf" : target;
+        const Identity before = identityOf(reached);
+
+        QVERIFY(!TipSettings::write("1"));
+        QCOMPARE(TipSettings::read(), read);
+        QCOMPARE(entriesOf(storeFolder()), folderBefore);
+        QCOMPARE(entriesOf(elsewhere), elsewhereBefore);
+        QCOMPARE(test::contents(reached), zero);
+        QVERIFY(identityOf(reached) == before);
+        QVERIFY(QFileInfo(link == Link::Folder ? storeFolder() : storeFile()).isSymLink() ||
+                link == Link::Lock || link == Link::DanglingLock);
+    }
+
+    // Another writer's lock: one of a writer that has died is taken over at once; one that
+    // names no writer this machine can check (unfilled, or another machine's) is taken over
+    // once it is older than the patience; one of a live writer is waited for no longer than
+    // the patience and never broken. QSettings alone would wait 31.9 s for an unfilled one.
+    void lockOfAnotherWriter_data() {
+        QTest::addColumn<Lock>("lock");
+        QTest::addColumn<int>("age"); // seconds since the lock was made
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("waits"); // for the patience
+        QTest::newRow("unfilled, a minute old") << Lock::Unfilled << 60 << true << false;
+        QTest::newRow("unfilled, just made") << Lock::Unfilled << 0 << true << true;
+        QTest::newRow("of a dead writer") << Lock::DeadWriter << 0 << true << false;
+        QTest::newRow("of a dead writer, an hour old") << Lock::DeadWriter << 3600 << true << false;
+        QTest::newRow("of a live writer") << Lock::LiveWriter << 0 << false << true;
+        QTest::newRow("of a live writer, an hour old") << Lock::LiveWriter << 3600 << false << true;
+        QTest::newRow("another machine's, a minute old")
+            << Lock::OtherMachine << 60 << true << false;
+        QTest::newRow("another machine's, just made") << Lock::OtherMachine << 0 << true << true;
+    }
+
+    void lockOfAnotherWriter() {
+        QFETCH(Lock, lock);
+        QFETCH(int, age);
+        QFETCH(bool, written);
+        QFETCH(bool, waits);
+        // Long where no wait is expected, so that a slow machine cannot pass for one that waits.
+        const std::chrono::milliseconds patience =
+            waits ? std::chrono::milliseconds(300) : std::chrono::milliseconds(20000);
+        TipSettings::setLockPatience(patience);
+        const QByteArray zero = test::readFixture("settings-zero.conf");
+        QVERIFY(test::put(storeFile(), zero));
+        const QString lockName = storeFile() + ".lock";
+        QLockFile live(lockName);
+        const QString application = QCoreApplication::applicationName();
+        switch (lock) {
+        case Lock::Unfilled:
+            QVERIFY(test::put(lockName, QByteArray()));
+            break;
+        case Lock::DeadWriter:
+            QVERIFY(test::put(lockName, QByteArray::number(deadProcess()) + '\n' +
+                                            application.toUtf8() + '\n' +
+                                            QSysInfo::machineHostName().toUtf8() + '\n'));
+            break;
+        case Lock::LiveWriter:
+            QVERIFY(live.tryLock(0));
+            break;
+        case Lock::OtherMachine:
+            QVERIFY(test::put(lockName, QByteArray::number(::getpid()) + '\n' +
+                                            application.toUtf8() + "\nelsewhere.invalid\n"));
+            break;
+        }
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        // The lock as QLockFile reads it: unfilled, or naming its writer.
+        QCOMPARE(QLockFile(lockName).getLockInfo(&pid, &host, &app), lock != Lock::Unfilled);
+        const QByteArray lockBytes = test::contents(lockName);
+        if (age > 0)
+            QVERIFY(::age(lockName, age));
+
+        QElapsedTimer timer;
+        timer.start();
+        const bool stored = TipSettings::write("1");
+        const qint64 elapsed = timer.elapsed();
+
+        QCOMPARE(stored, written);
+        QCOMPARE(TipSettings::read(), QString(written ? "1" : "0"));
+        if (waits)
+            QVERIFY2(elapsed >= patience.count() - 20 && elapsed < patience.count() + 3000,
+                     qPrintable(QString::number(elapsed)));
+        else
+            QVERIFY2(elapsed < patience.count() / 2, qPrintable(QString::number(elapsed)));
+        if (written) {
+            QCOMPARE(entriesOf(storeFolder()), QStringList{"Velmora.conf"});
+        } else {
+            QCOMPARE(test::contents(storeFile()), zero);
+            QCOMPARE(test::contents(lockName), lockBytes);
+            QVERIFY(live.isLocked());
+        }
+    }
+
+    // A write killed before its rename leaves its temporary file beside the store, named as
+    // QSaveFile names it: the store's name, a dot and six letters. The next write removes
+    // such files, and nothing else.
+    void leftoversOfKilledWrites_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folder"); // else a file
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("six letters") << "Velmora.conf.AbCdEf" << false << true;
+        QTest::newRow("six small letters") << "Velmora.conf.qwerty" << false << true;
+        QTest::newRow("a backup") << "Velmora.conf.bak" << false << false;
+        QTest::newRow("a digit among the letters") << "Velmora.conf.AbCdE1" << false << false;
+        QTest::newRow("five letters") << "Velmora.conf.AbCdE" << false << false;
+        QTest::newRow("seven letters") << "Velmora.conf.AbCdEfG" << false << false;
+        QTest::newRow("another store's") << "Other.conf.AbCdEf" << false << false;
+        QTest::newRow("of the lock file") << "Velmora.conf.lock.AbCdEf" << false << false;
+        QTest::newRow("a folder") << "Velmora.conf.FoLdEr" << true << false;
+    }
+
+    void leftoversOfKilledWrites() {
+        QFETCH(QString, name);
+        QFETCH(bool, folder);
+        QFETCH(bool, removed);
+        QVERIFY(test::put(storeFile(), test::readFixture("settings-zero.conf")));
+        const QString path = storeFolder() + '/' + name;
+        if (folder)
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(test::put(path, "[Options]\nShow Tips at Startup=0\n"));
+        QVERIFY(TipSettings::write("1"));
+        QCOMPARE(TipSettings::read(), QString("1"));
+        QCOMPARE(QFileInfo::exists(path), !removed);
+        QStringList left{"Velmora.conf"};
+        if (!removed)
+            left << name;
+        left.sort();
+        QCOMPARE(entriesOf(storeFolder()), left);
+    }
+
+    // A link of that form is not the program's: the link stays, and so does its target.
+    void leftoverNameOnALink() {
+        QVERIFY(test::put(storeFile(), test::readFixture("settings-zero.conf")));
+        const QString target = home->filePath("target");
+        QVERIFY(test::put(target, "kept"));
+        QVERIFY(QFile::link(target, storeFile() + ".LiNkEd"));
+        QVERIFY(TipSettings::write("1"));
+        QVERIFY(QFileInfo(storeFile() + ".LiNkEd").isSymLink());
+        QCOMPARE(test::contents(target), QByteArray("kept"));
+    }
+
+    // Without a temporary folder for its private copy, a read parses the store itself and a
+    // write is refused.
+    void noTemporaryFolder() {
+        const QByteArray zero = test::readFixture("settings-zero.conf");
+        QVERIFY(test::put(storeFile(), zero));
+        // A file where the temporary folder should be: Qt takes /tmp for one that is missing.
+        const QString notAFolder = home->filePath("not a folder");
+        QVERIFY(test::put(notAFolder, "file"));
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(notAFolder));
+        const QString read = TipSettings::read();
+        const bool written = TipSettings::write("1");
+        qputenv("TMPDIR", saved);
+        QCOMPARE(read, QString("0"));
+        QVERIFY(!written);
+        QCOMPARE(test::contents(storeFile()), zero);
+        QCOMPARE(entriesOf(storeFolder()), QStringList{"Velmora.conf"});
     }
 
     void storeFolderCannotBeMade() {
