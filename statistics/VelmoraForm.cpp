@@ -1,6 +1,7 @@
 #include "statistics/VelmoraForm.h"
 
 #include "runtime/Accessible.h"
+#include "runtime/CommandButton.h"
 #include "runtime/FittingLabel.h"
 #include "runtime/FittingTextBox.h"
 #include "runtime/Pictures.h"
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -50,18 +52,87 @@ std::array<std::pair<FittingLabel*, FittingTextBox*>, 17> fieldsOf(const Velmora
              {f.Label14, f.SysColtxt}}};
 }
 
-// A line across the window at a height in twips, `pixels` thick.
-QFrame* horizontalLine(QWidget* parent, int fromX, int toX, int y, int pixels) {
-    auto* line = new QFrame(parent);
-    markSeparator(line);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setAutoFillBackground(true);
-    line->setBackgroundRole(QPalette::WindowText);
-    const int left = twips::toPixelsX(std::min(fromX, toX));
-    const int right = twips::toPixelsX(std::max(fromX, toX));
-    line->setGeometry(left, twips::toPixelsY(y) - pixels / 2, right - left, pixels);
-    return line;
-}
+// A line across the window, drawn in the window's text colour: a style sheet that recolours
+// the window's background recolours the text too, so the line never takes the colour of the
+// ground it crosses.
+class Separator : public QFrame {
+public:
+    explicit Separator(QWidget* parent) : QFrame(parent) {
+        markSeparator(this);
+        setFrameShape(QFrame::NoFrame);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::WindowText));
+    }
+};
+
+// What the window scrolls: at least the designed area, which stands centred on it, with the
+// lines crossing it from side to side at their designed heights.
+class Canvas : public QWidget {
+public:
+    Canvas(QWidget* client, QFrame* line1, QFrame* line3)
+        : client_(client), line1_(line1), line3_(line3) {
+        client_->setParent(this);
+        line1_->setParent(this);
+        line3_->setParent(this);
+        setMinimumSize(client_->size());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const QSize room = size() - client_->size();
+        client_->move(std::max(0, room.width() / 2), std::max(0, room.height() / 2));
+        const int top = client_->y();
+        // 3 pixels thick, centred on the designed height.
+        line1_->setGeometry(0, top + twips::toPixelsY(5280) - 1, width(), 3);
+        line3_->setGeometry(0, top + twips::toPixelsY(7320) - 1, width(), 3);
+    }
+
+private:
+    QWidget* client_;
+    QFrame* line1_;
+    QFrame* line3_;
+};
+
+// The restored window is centred by its whole frame, which the window manager reckons only
+// once it has framed the window. The window opens maximized, so the first time it is seen
+// framed in its normal state the user has not moved it yet: it moves to the centred place.
+class FrameCentring : public QObject {
+public:
+    explicit FrameCentring(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && !done_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == QEvent::WindowStateChange))
+            QMetaObject::invokeMethod(
+                this, [this] { look(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void look() {
+        constexpr Qt::WindowStates NotNormal =
+            Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (done_ || !window_->isVisible() || (window_->windowState() & NotNormal))
+            return;
+        const QRect frame = window_->frameGeometry();
+        if (frame.size() == window_->size())
+            return; // not framed yet
+        done_ = true;
+        window_->move(twips::centredPlace(frame.size()));
+    }
+
+    QWidget* window_;
+    bool done_ = false;
+};
 
 } // namespace
 
@@ -75,12 +146,12 @@ QWidget* VelmoraForm::createWindow() {
     window->setWindowIcon(appIcon());
 
     // The controls lie on a client area of the designed size, which scrolls when the window
-    // is smaller; with room it stays at the window's top-left corner and nothing moves.
+    // is smaller; with room it stands centred in the window.
     scroller = new QScrollArea(window);
     scroller->setObjectName(QStringLiteral("scroller"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setFocusPolicy(Qt::NoFocus);
-    scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroller->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     // The window keeps its own sizes; the scroll area only fills it.
@@ -149,15 +220,17 @@ QWidget* VelmoraForm::createWindow() {
     Label14 = label("Label14", "Number of System Colors :", 7800, 6480, 1335, 375, 29);
     SysColtxt = box("SysColtxt", 9360, 6360, 2295, 615, 27);
 
-    showcommand = new QPushButton(QStringLiteral("&Show Statistics"), client);
+    showcommand = new CommandButton(QStringLiteral("&Show Statistics"), client);
     showcommand->setObjectName(QStringLiteral("showcommand"));
     twips::place(showcommand, 3360, 7440, 4455, 735);
     tabOrder.emplace_back(2, showcommand);
     QObject::connect(showcommand, &QPushButton::clicked, this,
                      RunTime::handler(this, &VelmoraForm::showcommand_Click));
 
-    Line1 = horizontalLine(client, 0, 11880, 5280, 3);
-    Line3 = horizontalLine(client, 11880, 0, 7320, 3);
+    // The lines run from (0, 5280) to (11880, 5280) and from (11880, 7320) to (0, 7320): across
+    // the whole window.
+    Line1 = new Separator(client);
+    Line3 = new Separator(client);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line3->setObjectName(QStringLiteral("Line3"));
 
@@ -196,11 +269,25 @@ QWidget* VelmoraForm::createWindow() {
     for (std::size_t i = 0; i < tabOrder.size(); ++i)
         tabOrder[i].second->setFocusPolicy(policies[i]);
 
-    scroller->setWidget(client);
+    // One size for all the captions: the largest at which every one of them fits whole.
+    QList<FittingLabel*> captions;
+    for (const auto& [caption, field] : fieldsOf(*this))
+        captions.append(caption);
+    FittingLabel::shareSize(captions);
+
+    canvas = new Canvas(client, Line1, Line3);
+    canvas->setObjectName(QStringLiteral("canvas"));
+    scroller->setWidget(canvas);
+    // The view follows the focus, so that the control that takes the keys is always in sight.
+    QObject::connect(qApp, &QApplication::focusChanged, scroller,
+                     [this](QWidget*, QWidget* now) { showFocus(now); });
+    canvas->installEventFilter(this);
 
     // Copying puts the readings where a report can take them; the boxes never take the focus,
     // so the window does the copying, for Ctrl+C and from its background's context menu.
     copyReadings = new QAction(QStringLiteral("Copy Readings"), window);
+    // Nothing to copy before the first press.
+    copyReadings->setEnabled(false);
     copyReadings->setShortcut(QKeySequence::Copy);
     copyReadings->setShortcutContext(Qt::WindowShortcut);
     window->addAction(copyReadings);
@@ -213,9 +300,11 @@ QWidget* VelmoraForm::createWindow() {
         window, &QWidget::customContextMenuRequested, readingsMenu,
         [this, window](const QPoint& at) { readingsMenu->popup(window->mapToGlobal(at)); });
 
-    // The restored client area, centred; the window itself opens maximized.
+    // The restored client area, centred, by the frame once it is known; the window itself
+    // opens maximized.
     window->resize(twips::size(4680, 3195));
     twips::centre(window);
+    new FrameCentring(window);
     window->setWindowState(Qt::WindowMaximized);
     return window;
 }
@@ -230,12 +319,32 @@ QFont VelmoraForm::BoxFont(double points) {
 void VelmoraForm::Form_Load() {
     // The designed caption carries an access key; the command compares the caption without it.
     showcommand->setText(QStringLiteral("Show Statistics"));
+    // The one control that takes the focus has it when the window opens.
+    showcommand->setFocus(Qt::OtherFocusReason);
+}
+
+void VelmoraForm::showFocus(QWidget* focused) {
+    if (focused == nullptr || scroller == nullptr || !canvas->isAncestorOf(focused))
+        return;
+    scroller->ensureWidgetVisible(focused, 0, 0);
+}
+
+bool VelmoraForm::eventFilter(QObject* watched, QEvent* event) {
+    // The view's size comes from the window system after the window opens, and with every
+    // change of it the focused control is brought back into sight.
+    if (canvas != nullptr && watched == canvas && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(
+            scroller, [this] { showFocus(window()->focusWidget()); }, Qt::QueuedConnection);
+    return Form::eventFilter(watched, event);
 }
 
 void VelmoraForm::showcommand_Click() {
     if (showcommand->text() == QLatin1String("Show Statistics")) {
         NameOfComputer();
         SystemDirectory();
+        // From here on there is something to copy: the two names shown, and the readings.
+        namesShown_ = true;
+        copyReadings->setEnabled(true);
         UserName();
         SystemInformation();
         VersionInformation();
@@ -252,6 +361,8 @@ void VelmoraForm::showcommand_Click() {
 }
 
 QString VelmoraForm::Readings() const {
+    if (!namesShown_)
+        return {};
     QString lines;
     for (const auto& [caption, field] : fieldsOf(*this)) {
         QString name = caption->caption().trimmed();
@@ -259,11 +370,15 @@ QString VelmoraForm::Readings() const {
             name.chop(1);
         lines += name.trimmed() + QStringLiteral(": ") + field->text() + u'\n';
     }
+    // What the first press showed in its boxes.
+    lines += QStringLiteral("Computer Name: ") + ComputerNameBuffer.upToNul() + u'\n';
+    lines += QStringLiteral("System Folder: ") + SysDirBuffer.upToNul() + u'\n';
     return lines;
 }
 
 void VelmoraForm::CopyReadings() {
-    QApplication::clipboard()->setText(Readings());
+    if (namesShown_)
+        QApplication::clipboard()->setText(Readings());
 }
 
 void VelmoraForm::Form_Unload() {

@@ -159,12 +159,20 @@ private slots:
             QVERIFY2(!room, "scale 2 on 1280 x 1024 has less room than the design");
         if (room) {
             QVERIFY(!vertical->isVisible() && !horizontal->isVisible());
-            QCOMPARE(window.client->mapTo(window.window(), QPoint(0, 0)), QPoint(0, 0));
+            // The design stands centred in the window.
+            const QPoint corner = window.client->mapTo(window.window(), QPoint(0, 0));
+            QVERIFY(std::abs(2 * corner.x() + window.client->width() - window.window()->width()) <=
+                    1);
+            QVERIFY(std::abs(2 * corner.y() + window.client->height() -
+                             window.window()->height()) <= 1);
             QVERIFY(inView(window, window.showcommand));
             return;
         }
         QVERIFY(vertical->isVisible());
-        QVERIFY(!inView(window, window.showcommand));
+        // The window opens on the focused control: the button, which the user can press at
+        // once, at the foot of the design.
+        QCOMPARE(window.window()->focusWidget(), window.showcommand);
+        QVERIFY(inView(window, window.showcommand));
 
         // Every box can be scrolled into view, whole.
         for (QLineEdit* box : window.client->findChildren<FittingTextBox*>()) {
@@ -173,9 +181,13 @@ private slots:
                                            box->height() / 2 + 1);
             QVERIFY2(inView(window, box), qPrintable(box->objectName()));
         }
-        // The user drags the scroll bars to their ends and finds the button there.
-        vertical->setValue(vertical->maximum());
+        // The user drags the view to the top; the focus coming back to the button brings it
+        // into view again.
+        vertical->setValue(0);
         horizontal->setValue(0);
+        QVERIFY(!inView(window, window.showcommand));
+        window.showcommand->clearFocus();
+        window.showcommand->setFocus(Qt::TabFocusReason);
         QVERIFY(inView(window, window.showcommand));
         const QPoint centre =
             window.showcommand->mapTo(window.window(), window.showcommand->rect().center());
