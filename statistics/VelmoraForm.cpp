@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -280,8 +281,8 @@ QWidget* VelmoraForm::createWindow() {
     scroller->setWidget(canvas);
     // The view follows the focus, so that the control that takes the keys is always in sight.
     QObject::connect(qApp, &QApplication::focusChanged, scroller,
-                     [this](QWidget*, QWidget* now) { showFocus(now); });
-    canvas->installEventFilter(this);
+                     [this](QWidget*, QWidget* now) { showFocus(now, false); });
+    scroller->viewport()->installEventFilter(this);
 
     // Copying puts the readings where a report can take them; the boxes never take the focus,
     // so the window does the copying, for Ctrl+C and from its background's context menu.
@@ -323,18 +324,24 @@ void VelmoraForm::Form_Load() {
     showcommand->setFocus(Qt::OtherFocusReason);
 }
 
-void VelmoraForm::showFocus(QWidget* focused) {
+void VelmoraForm::showFocus(QWidget* focused, bool fromCorner) {
     if (focused == nullptr || scroller == nullptr || !canvas->isAncestorOf(focused))
         return;
+    // A new size of the view shows as much of the design from its top-left corner as the
+    // focused control leaves in sight.
+    if (fromCorner) {
+        scroller->horizontalScrollBar()->setValue(0);
+        scroller->verticalScrollBar()->setValue(0);
+    }
     scroller->ensureWidgetVisible(focused, 0, 0);
 }
 
 bool VelmoraForm::eventFilter(QObject* watched, QEvent* event) {
     // The view's size comes from the window system after the window opens, and with every
     // change of it the focused control is brought back into sight.
-    if (canvas != nullptr && watched == canvas && event->type() == QEvent::Resize)
+    if (scroller != nullptr && watched == scroller->viewport() && event->type() == QEvent::Resize)
         QMetaObject::invokeMethod(
-            scroller, [this] { showFocus(window()->focusWidget()); }, Qt::QueuedConnection);
+            scroller, [this] { showFocus(window()->focusWidget(), true); }, Qt::QueuedConnection);
     return Form::eventFilter(watched, event);
 }
 

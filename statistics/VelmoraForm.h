@@ -116,8 +116,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Scrolls the view so that `focused`, when it lies on the window's client area, is in it.
-    void showFocus(QWidget* focused);
+    // Scrolls the view so that `focused`, when it lies on the window's client area, is in it;
+    // from the design's top-left corner, or as little as it takes.
+    void showFocus(QWidget* focused, bool fromCorner);
 
     bool namesShown_ = false;
 };
