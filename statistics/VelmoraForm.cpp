@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -101,10 +102,12 @@ private:
 
 // The restored window is centred by its whole frame, which the window manager reckons only
 // once it has framed the window. The window opens maximized, so the first time it is seen
-// framed in its normal state the user has not moved it yet: it moves to the centred place.
+// framed in its normal state at its restored size the user has not moved it yet: it moves to
+// the centred place.
 class FrameCentring : public QObject {
 public:
-    explicit FrameCentring(QWidget* window) : QObject(window), window_(window) {
+    explicit FrameCentring(QWidget* window)
+        : QObject(window), window_(window), restored_(window->size()) {
         window->installEventFilter(this);
     }
 
@@ -112,9 +115,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && !done_ &&
             (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-             event->type() == QEvent::WindowStateChange))
+             event->type() == QEvent::WindowStateChange)) {
+            tries_ = 0;
             QMetaObject::invokeMethod(
                 this, [this] { look(); }, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -125,14 +130,22 @@ private:
         if (done_ || !window_->isVisible() || (window_->windowState() & NotNormal))
             return;
         const QRect frame = window_->frameGeometry();
-        if (frame.size() == window_->size())
-            return; // not framed yet
+        // The restored size comes after the state, and the frame's extents with no event of
+        // their own: until both are in, look again shortly, a few times.
+        if (window_->size() != restored_ || frame.size() == window_->size()) {
+            if (tries_++ < 20)
+                QTimer::singleShot(50, this, [this] { look(); });
+            return;
+        }
         done_ = true;
         window_->move(twips::centredPlace(frame.size()));
     }
 
     QWidget* window_;
+    // The restored client area, as the window was made.
+    QSize restored_;
     bool done_ = false;
+    int tries_ = 0;
 };
 
 } // namespace
