@@ -174,6 +174,25 @@ private slots:
         }
     }
 
+    // The seventeen captions share one size, the largest at which each fits whole.
+    void captionsShareOneSize() {
+        VelmoraForm& f = r->window();
+        const QList<FittingLabel*> labels = f.client->findChildren<FittingLabel*>();
+        QCOMPARE(labels.size(), 17);
+        const double shared = labels.constFirst()->font().pointSizeF();
+        QVERIFY(shared >= 7.0 && shared <= 8.0);
+        bool oneWouldNotFit = false;
+        QFont larger = labels.constFirst()->font();
+        larger.setPointSizeF(shared + 0.5);
+        for (FittingLabel* label : labels) {
+            QCOMPARE(label->font().pointSizeF(), shared);
+            QVERIFY2(!label->isElided(), qPrintable(label->objectName()));
+            QVERIFY(label->fitsWhole(label->font()));
+            oneWouldNotFit = oneWouldNotFit || !label->fitsWhole(larger);
+        }
+        QVERIFY(shared == 8.0 || oneWouldNotFit);
+    }
+
     void linesCrossTheWindow_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("y");
