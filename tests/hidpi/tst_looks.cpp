@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QHash>
 #include <QPushButton>
 #include <QScreen>
@@ -132,6 +133,19 @@ QRect region(const QImage& image, QWidget* window, QWidget* control, int inset =
         QPoint(int(std::floor((shown.right() + 1) * ratio)) - 1,
                int(std::floor((shown.bottom() + 1) * ratio)) - 1));
     return device & QRect(QPoint(0, 0), image.size());
+}
+
+// The commonest colour of a region.
+QRgb commonest(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = counts.isEmpty() ? 0 : counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    return ground;
 }
 
 // The most distinct pixel of a region against its commonest colour, as a contrast ratio.
@@ -249,7 +263,8 @@ private slots:
 
     void splash_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"light", "adwaita-dark", "darker", "high-contrast-inverse"})
+        for (const char* name :
+             {"light", "adwaita-dark", "darker", "high-contrast-inverse", "dark-style-sheet"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void splash() {
@@ -269,11 +284,16 @@ private slots:
             checkText(image, window, label, 4.5);
         // The design's red on the design's light face.
         checkText(image, window, s.lblCompanyProduct, 3.0);
+        // The labels are drawn on the frame's face, not on patches of their own.
+        const QRgb face = commonest(image, region(image, window, s.Frame1));
+        for (FittingLabel* label : s.Frame1->findChildren<FittingLabel*>())
+            QCOMPARE(QColor(commonest(image, region(image, window, label))), QColor(face));
     }
 
     void notesDialog_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"light", "adwaita-dark", "darker", "high-contrast-inverse"})
+        for (const char* name :
+             {"light", "adwaita-dark", "darker", "high-contrast-inverse", "dark-style-sheet"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void notesDialog() {
