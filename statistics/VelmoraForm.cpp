@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -98,6 +99,45 @@ private:
     QWidget* client_;
     QFrame* line1_;
     QFrame* line3_;
+};
+
+// Keeps the focused control of a scrolled view in sight: whenever the focus moves, and with
+// every new size of the view (the window opening, the screen changing), when the view shows as
+// much of its contents from their top-left corner as the focused control leaves in sight.
+class FocusFollower : public QObject {
+public:
+    FocusFollower(QScrollArea* view, QWidget* contents)
+        : QObject(view), view_(view), viewport_(view->viewport()), contents_(contents) {
+        viewport_->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this,
+                [this](QWidget*, QWidget* now) { follow(now, false); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The view's size comes from the window system after the window opens. Compared by
+        // address alone: the viewport also sees events while the view is taken down.
+        if (watched == viewport_ && event->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(
+                this, [this] { follow(view_ ? view_->window()->focusWidget() : nullptr, true); },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void follow(QWidget* focused, bool fromCorner) {
+        if (focused == nullptr || !view_ || !contents_ || !contents_->isAncestorOf(focused))
+            return;
+        if (fromCorner) {
+            view_->horizontalScrollBar()->setValue(0);
+            view_->verticalScrollBar()->setValue(0);
+        }
+        view_->ensureWidgetVisible(focused, 0, 0);
+    }
+
+    QPointer<QScrollArea> view_;
+    QObject* viewport_;
+    QPointer<QWidget> contents_;
 };
 
 // The restored window is centred by its whole frame, which the window manager reckons only
@@ -293,9 +333,7 @@ QWidget* VelmoraForm::createWindow() {
     canvas->setObjectName(QStringLiteral("canvas"));
     scroller->setWidget(canvas);
     // The view follows the focus, so that the control that takes the keys is always in sight.
-    QObject::connect(qApp, &QApplication::focusChanged, scroller,
-                     [this](QWidget*, QWidget* now) { showFocus(now, false); });
-    scroller->viewport()->installEventFilter(this);
+    new FocusFollower(scroller, canvas);
 
     // Copying puts the readings where a report can take them; the boxes never take the focus,
     // so the window does the copying, for Ctrl+C and from its background's context menu.
@@ -335,27 +373,6 @@ void VelmoraForm::Form_Load() {
     showcommand->setText(QStringLiteral("Show Statistics"));
     // The one control that takes the focus has it when the window opens.
     showcommand->setFocus(Qt::OtherFocusReason);
-}
-
-void VelmoraForm::showFocus(QWidget* focused, bool fromCorner) {
-    if (focused == nullptr || scroller == nullptr || !canvas->isAncestorOf(focused))
-        return;
-    // A new size of the view shows as much of the design from its top-left corner as the
-    // focused control leaves in sight.
-    if (fromCorner) {
-        scroller->horizontalScrollBar()->setValue(0);
-        scroller->verticalScrollBar()->setValue(0);
-    }
-    scroller->ensureWidgetVisible(focused, 0, 0);
-}
-
-bool VelmoraForm::eventFilter(QObject* watched, QEvent* event) {
-    // The view's size comes from the window system after the window opens, and with every
-    // change of it the focused control is brought back into sight.
-    if (scroller != nullptr && watched == scroller->viewport() && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(
-            scroller, [this] { showFocus(window()->focusWidget(), true); }, Qt::QueuedConnection);
-    return Form::eventFilter(watched, event);
 }
 
 void VelmoraForm::showcommand_Click() {

@@ -113,13 +113,8 @@ protected:
     void Form_Load() override;
     void Form_Unload() override;
     void Form_Terminate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Scrolls the view so that `focused`, when it lies on the window's client area, is in it;
-    // from the design's top-left corner, or as little as it takes.
-    void showFocus(QWidget* focused, bool fromCorner);
-
     bool namesShown_ = false;
 };
 

@@ -78,7 +78,8 @@ QPalette darkPalette(QColor window, QColor text, QColor base, QColor greyed, QCo
 // The looks the windows were tried in: Fusion's own, two dark desktop palettes after
 // Adwaita-Dark and qt6ct's "darker", a high-contrast inverse one, and a dark style sheet.
 QHash<QString, Look> looks() {
-    const QPalette fusion = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    // The style is Fusion from the start of the test.
+    const QPalette fusion = QApplication::style()->standardPalette();
     return {
         {"light", {fusion, {}}},
         {"adwaita-dark",
