@@ -53,6 +53,7 @@ double contrast(const QColor& a, const QColor& b) {
 struct Look {
     QPalette palette;
     QString styleSheet;
+    QString style = QStringLiteral("Fusion");
 };
 
 QPalette darkPalette(QColor window, QColor text, QColor base, QColor greyed, QColor highlight) {
@@ -82,6 +83,7 @@ QHash<QString, Look> looks() {
     const QPalette fusion = QApplication::style()->standardPalette();
     return {
         {"light", {fusion, {}}},
+        {"windows-style", {QPalette(), {}, QStringLiteral("Windows")}},
         {"adwaita-dark",
          {darkPalette(QColor(0x35, 0x35, 0x35), QColor(0xEE, 0xEE, 0xEC), QColor(0x2D, 0x2D, 0x2D),
                       QColor(0x91, 0x91, 0x90), QColor(0x21, 0x5D, 0x9C)),
@@ -178,7 +180,11 @@ private:
         look = name;
         const Look l = looks().value(name);
         qApp->setStyleSheet(QString());
-        QApplication::setPalette(l.palette);
+        if (QApplication::style()->name().compare(l.style, Qt::CaseInsensitive) != 0)
+            QApplication::setStyle(QStyleFactory::create(l.style));
+        // A look without a palette of its own takes its style's.
+        QApplication::setPalette(l.palette == QPalette() ? QApplication::style()->standardPalette()
+                                                         : l.palette);
         qApp->setStyleSheet(l.styleSheet);
     }
 
@@ -208,13 +214,15 @@ private slots:
     }
     void cleanup() {
         qApp->setStyleSheet(QString());
+        if (QApplication::style()->name().compare(QStringLiteral("Fusion"), Qt::CaseInsensitive))
+            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 
     void statisticsWindow_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name :
-             {"light", "adwaita-dark", "darker", "high-contrast-inverse", "dark-style-sheet"})
+        for (const char* name : {"light", "windows-style", "adwaita-dark", "darker",
+                                 "high-contrast-inverse", "dark-style-sheet"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void statisticsWindow() {
@@ -264,8 +272,8 @@ private slots:
 
     void splash_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name :
-             {"light", "adwaita-dark", "darker", "high-contrast-inverse", "dark-style-sheet"})
+        for (const char* name : {"light", "windows-style", "adwaita-dark", "darker",
+                                 "high-contrast-inverse", "dark-style-sheet"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void splash() {
@@ -293,8 +301,8 @@ private slots:
 
     void notesDialog_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name :
-             {"light", "adwaita-dark", "darker", "high-contrast-inverse", "dark-style-sheet"})
+        for (const char* name : {"light", "windows-style", "adwaita-dark", "darker",
+                                 "high-contrast-inverse", "dark-style-sheet"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void notesDialog() {
