@@ -121,13 +121,14 @@ QImage picture(QWidget* window, const QString& name) {
 
 // The part of the window's picture that `control` covers, in device pixels, inset by `inset`
 // logical pixels; empty unless its containers show all of it.
-QRect region(const QImage& image, QWidget* window, QWidget* control, int inset = 0) {
+QRect region(const QImage& image, QWidget* window, QWidget* control, int inset = 0,
+             bool whole = true) {
     QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
-    const QRect whole = shown;
+    const QRect all = shown;
     for (QWidget* w = control->parentWidget(); w != nullptr && w != window; w = w->parentWidget())
         shown &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
     // The note's label reaches below its panel, which cuts it off: only its panel counts.
-    if (shown != whole && dynamic_cast<CaptionLabel*>(control) == nullptr)
+    if (whole && shown != all && dynamic_cast<CaptionLabel*>(control) == nullptr)
         return {};
     shown.adjust(inset, inset, -inset, -inset);
     const double ratio = image.devicePixelRatio();
@@ -175,6 +176,13 @@ class Looks : public QObject {
     Q_OBJECT
 private:
     QString look;
+    // The lowest contrast measured among the texts checked since it was last reported.
+    double lowest = 100;
+
+    void report(const char* what) {
+        qInfo("%s in %s: lowest contrast %.2f:1", what, qPrintable(look), lowest);
+        lowest = 100;
+    }
 
     void apply(const QString& name) {
         look = name;
@@ -189,11 +197,12 @@ private:
     }
 
     void checkText(const QImage& image, QWidget* window, QWidget* control, double least,
-                   int inset = 0) {
-        const QRect area = region(image, window, control, inset);
+                   int inset = 0, bool whole = true) {
+        const QRect area = region(image, window, control, inset, whole);
         if (area.isEmpty())
             return; // not wholly in view
         const double drawn = drawnContrast(image, area);
+        lowest = std::min(lowest, drawn);
         QVERIFY2(drawn >= least, qPrintable(QString("%1 in %2 drawn at %3:1, %4:1 wanted")
                                                 .arg(control->objectName(), look)
                                                 .arg(drawn, 0, 'f', 2)
@@ -212,6 +221,7 @@ private slots:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QVERIFY(!qgetenv("VELMORA_NATIVE_SCREEN").isEmpty());
     }
+    void init() { lowest = 100; }
     void cleanup() {
         qApp->setStyleSheet(QString());
         if (QApplication::style()->name().compare(QStringLiteral("Fusion"), Qt::CaseInsensitive))
@@ -249,10 +259,26 @@ private slots:
         test::processQueued();
         const QImage image = picture(window, screenName() + u'-' + name + "-statistics");
         const int inset = 4;
+        // Every reading: in the window's picture, or where the screen is too small for all of
+        // them, in the picture of its box.
         for (FittingTextBox* box : f.client->findChildren<FittingTextBox*>()) {
             QVERIFY(!box->isEnabled());
-            checkText(image, window, box, 7.0, inset);
+            if (!region(image, window, box).isEmpty()) {
+                checkText(image, window, box, 7.0, inset);
+                continue;
+            }
+            // Out of view on a small screen: the box as it draws itself.
+            const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int margin = int(inset * drawn.devicePixelRatio());
+            const double measured =
+                drawnContrast(drawn, drawn.rect().adjusted(margin, margin, -margin, -margin));
+            lowest = std::min(lowest, measured);
+            QVERIFY2(
+                measured >= 7.0,
+                qPrintable(
+                    QString("%1 in %2 drawn at %3:1").arg(box->objectName(), look).arg(measured)));
         }
+        report("readings");
         for (FittingLabel* label : f.client->findChildren<FittingLabel*>())
             checkText(image, window, label, 4.5);
         checkText(image, window, f.showcommand, 4.5, inset);
@@ -288,11 +314,15 @@ private slots:
         QWidget* window = s.window();
         checkOnScreen(window);
         const QImage image = picture(window, screenName() + u'-' + name + "-splash");
-        for (FittingLabel* label : {s.lblLicenseTo, s.lblProductName, s.lblPlatform, s.lblVersion,
-                                    s.lblCopyright, s.lblCompany, s.lblWarning})
+        checkText(image, window, s.lblProductName, 4.5);
+        report("the splash's blue title");
+        for (FittingLabel* label : {s.lblLicenseTo, s.lblPlatform, s.lblVersion, s.lblCopyright,
+                                    s.lblCompany, s.lblWarning})
             checkText(image, window, label, 4.5);
         // The design's red on the design's light face.
+        lowest = 100;
         checkText(image, window, s.lblCompanyProduct, 3.0);
+        report("the splash's red maker line");
         // The labels are drawn on the frame's face, not on patches of their own.
         const QRgb face = commonest(image, region(image, window, s.Frame1));
         for (FittingLabel* label : s.Frame1->findChildren<FittingLabel*>())
@@ -322,6 +352,7 @@ private slots:
         QCOMPARE(window->focusWidget(), tip.Picture1);
         const QImage image = picture(window, screenName() + u'-' + name + "-read-me");
         checkText(image, window, tip.lblTipText, 4.5);
+        report("the note");
         // The design's magenta on the design's white.
         checkText(image, window, tip.Label1, 3.0);
         checkText(image, window, tip.cmdNextTip, 4.5, 4);

@@ -181,6 +181,7 @@ private slots:
         QCOMPARE(labels.size(), 17);
         const double shared = labels.constFirst()->font().pointSizeF();
         QVERIFY(shared >= 7.0 && shared <= 8.0);
+        qInfo("the captions share %.2f pt", shared);
         bool oneWouldNotFit = false;
         QFont larger = labels.constFirst()->font();
         larger.setPointSizeF(shared + 0.5);
