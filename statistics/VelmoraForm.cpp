@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -111,6 +112,11 @@ public:
         viewport_->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this,
                 [this](QWidget*, QWidget* now) { follow(now, false); });
+        // Tab with no other control to go to leaves the focus where it is, with no change to
+        // follow: the key itself brings the focused control into sight.
+        for (QWidget* control : contents->findChildren<QWidget*>())
+            if (control->focusPolicy() & Qt::TabFocus)
+                control->installEventFilter(this);
     }
 
 protected:
@@ -121,6 +127,11 @@ protected:
             QMetaObject::invokeMethod(
                 this, [this] { follow(view_ ? view_->window()->focusWidget() : nullptr, true); },
                 Qt::QueuedConnection);
+        if (watched != viewport_ && event->type() == QEvent::KeyPress &&
+            (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab ||
+             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab))
+            QMetaObject::invokeMethod(
+                this, [this] { follow(QApplication::focusWidget(), false); }, Qt::QueuedConnection);
         return false;
     }
 

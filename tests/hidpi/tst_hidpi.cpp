@@ -14,6 +14,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScriptedSystemQueries.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -181,11 +182,19 @@ private slots:
                                            box->height() / 2 + 1);
             QVERIFY2(inView(window, box), qPrintable(box->objectName()));
         }
-        // The user drags the view to the top; the focus coming back to the button brings it
-        // into view again.
+        // The user drags the view to the top; Tab, which has no other control to go to,
+        // brings the focused button back into view, as does the focus coming back to it.
         vertical->setValue(0);
         horizontal->setValue(0);
         QVERIFY(!inView(window, window.showcommand));
+        window.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.window()));
+        QTest::keyClick(window.showcommand, Qt::Key_Tab);
+        test::processQueued();
+        QCOMPARE(QApplication::focusWidget(), window.showcommand);
+        QVERIFY(inView(window, window.showcommand));
+        vertical->setValue(0);
+        horizontal->setValue(0);
         window.showcommand->clearFocus();
         window.showcommand->setFocus(Qt::TabFocusReason);
         QVERIFY(inView(window, window.showcommand));
