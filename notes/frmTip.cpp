@@ -5,6 +5,7 @@
 #include "notes/TipSettings.h"
 #include "runtime/Accessible.h"
 #include "runtime/CaptionLabel.h"
+#include "runtime/CommandButton.h"
 #include "runtime/Pictures.h"
 #include "runtime/RunTime.h"
 #include "runtime/TextFitting.h"
@@ -45,6 +46,35 @@ private:
     QPixmap picture_;
 };
 
+// The picture box, which takes the focus when the dialog opens: the focus shows as its border
+// drawn in the highlight colour.
+class NotePanel : public QFrame {
+public:
+    explicit NotePanel(QWidget* parent) : QFrame(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        const QColor mark = palette().color(QPalette::Highlight);
+        const int width = std::max(2, frameWidth());
+        painter.fillRect(QRect(0, 0, this->width(), width), mark);
+        painter.fillRect(QRect(0, height() - width, this->width(), width), mark);
+        painter.fillRect(QRect(0, 0, width, height()), mark);
+        painter.fillRect(QRect(this->width() - width, 0, width, height()), mark);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QFrame::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QFrame::focusOutEvent(event);
+        update();
+    }
+};
+
 void setColours(QWidget* widget, const QColor& background, const QColor& text = QColor()) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, background);
@@ -62,7 +92,7 @@ QFont msSansSerif(bool bold) {
 }
 
 QPushButton* button(QWidget* parent, const QString& caption, int left, int top) {
-    auto* b = new QPushButton(caption, parent);
+    auto* b = new CommandButton(caption, parent);
     // The default button is set by the program alone; focus does not move it.
     b->setAutoDefault(false);
     twips::place(b, left, top, 1215, 375);
@@ -70,6 +100,8 @@ QPushButton* button(QWidget* parent, const QString& caption, int left, int top) 
 }
 
 const QColor White(255, 255, 255);
+// The text on the white panel, whatever the palette's text colour.
+const QColor Black(0, 0, 0);
 
 // The most characters a label's box can show, with room to spare: a character per pixel of
 // its width on every line of its height, at the smallest size a caption is fitted to,
@@ -109,7 +141,7 @@ QWidget* frmTip::createWindow() {
     QObject::connect(cmdNextTip, &QPushButton::clicked, this,
                      RunTime::handler(this, &frmTip::cmdNextTip_Click));
 
-    Picture1 = new QFrame(window);
+    Picture1 = new NotePanel(window);
     Picture1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     Picture1->setFocusPolicy(Qt::StrongFocus);
     setColours(Picture1, White);
@@ -125,7 +157,7 @@ QWidget* frmTip::createWindow() {
 
     lblTipText = new CaptionLabel(msSansSerif(false), client);
     readAsText(lblTipText);
-    setColours(lblTipText, White);
+    setColours(lblTipText, White, Black);
     twips::place(lblTipText, 180, 840, 3495, 4395);
 
     cmdOK = button(window, QStringLiteral("&Finish"), 4080, 120);

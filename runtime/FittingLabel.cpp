@@ -2,9 +2,24 @@
 
 #include "runtime/TextFitting.h"
 
+#include <QRegularExpression>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace velmora {
+
+namespace {
+
+// The blanks before a word of punctuation alone ("Colors :"), which would let a wrap leave the
+// mark by itself at the start of a line: they become a no-break space.
+QString keepMarksWithWords(const QString& text) {
+    static const QRegularExpression loneMark(QStringLiteral(R"(\s+(?=[\p{P}\p{S}]+(?:\s|$)))"));
+    QString kept = text;
+    kept.replace(loneMark, QString(QChar::Nbsp));
+    return kept;
+}
+
+} // namespace
 
 FittingLabel::FittingLabel(const QFont& designed, Sizing sizing, QWidget* parent)
     : QLabel(parent), designed_(designed), sizing_(sizing) {
@@ -45,7 +60,7 @@ QString FittingLabel::cut(const QString& caption, qsizetype kept) const {
 }
 
 QString FittingLabel::shown(const QString& caption) const {
-    return caption;
+    return wordWrap() ? keepMarksWithWords(caption) : caption;
 }
 
 QString FittingLabel::spoken(const QString& caption) const {
@@ -55,7 +70,30 @@ QString FittingLabel::spoken(const QString& caption) const {
 bool FittingLabel::fits(const QString& caption, const QFont& font, const QSize& box) const {
     // The flags the label draws its text with.
     const int flags = int(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
-    return fitting::fitsBox(caption, font, this, QSizeF(box), flags);
+    return fitting::fitsBox(wordWrap() ? keepMarksWithWords(caption) : caption, font, this,
+                            QSizeF(box), flags);
+}
+
+bool FittingLabel::fitsWhole(const QFont& font) const {
+    return fits(caption_, font, room());
+}
+
+void FittingLabel::shareSize(const QList<FittingLabel*>& labels) {
+    if (labels.isEmpty())
+        return;
+    const QList<QFont> sizes = fitting::sizesOf(labels.constFirst()->designed_);
+    QFont shared = sizes.constLast();
+    for (const QFont& size : sizes) {
+        if (std::all_of(labels.begin(), labels.end(),
+                        [&](const FittingLabel* l) { return l->fitsWhole(size); })) {
+            shared = size;
+            break;
+        }
+    }
+    for (FittingLabel* label : labels) {
+        label->designed_ = shared;
+        label->refit();
+    }
 }
 
 void FittingLabel::resizeEvent(QResizeEvent* event) {

@@ -8,7 +8,8 @@ namespace velmora {
 // boundaries inside its box (the part of it its container shows); a self-sizing label keeps
 // its caption on one line and takes the caption's size, keeping the edge its alignment names
 // (left or right) and never reaching past its container's contents. A caption that does not
-// fit steps its font down and is then elided at the end, as TextFitting.h sets out.
+// fit steps its font down and is then elided at the end, as TextFitting.h sets out. A mark of
+// punctuation standing alone after a blank (" :") stays on the line of the word before it.
 class FittingLabel : public QLabel {
 public:
     enum class Sizing { Fixed, ToText };
@@ -20,6 +21,12 @@ public:
     const QFont& designedFont() const { return designed_; }
     Sizing sizing() const { return sizing_; }
     bool isElided() const { return elided_; }
+    // Gives the labels one designed size: the largest step of their designed font at which
+    // every caption fits whole, not below the floor. A caption that does not fit even there
+    // is elided on its own.
+    static void shareSize(const QList<FittingLabel*>& labels);
+    // Whether the caption fits whole in its room when drawn in `font`.
+    bool fitsWhole(const QFont& font) const;
     // The room the caption may take: the visible part of a fixed label's contents, or the
     // room from a self-sizing label's anchored edge to its container's far edge.
     QSize room() const;

@@ -17,8 +17,8 @@ namespace {
 // QLineEdit keeps this margin on each side of its text, and room for the cursor.
 constexpr int InnerMargin = 2;
 constexpr int CursorRoom = 1;
-// WCAG 2 AA contrast for normal text.
-constexpr double LegibleContrast = 4.5;
+// WCAG 2 AAA contrast for normal text: the readings are what the window is for.
+constexpr double ReadingContrast = 7.0;
 
 // Relative luminance after WCAG 2.
 double luminance(const QColor& colour) {
@@ -35,24 +35,13 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The palette's greyed text, moved toward its full text colour only as far as legibility needs.
-QColor legibleGreyedText(const QPalette& window) {
+// The palette's own text colour, not its greyed one, against the box's disabled background;
+// where a palette's text does not stand out from it by 7:1, black or white, whichever does.
+QColor readingText(const QPalette& window) {
     const QColor background = window.color(QPalette::Disabled, QPalette::Base);
-    const QColor greyed = window.color(QPalette::Disabled, QPalette::Text);
-    const QColor full = window.color(QPalette::Active, QPalette::Text);
-    constexpr int Steps = 32;
-    for (int step = 0; step <= Steps; ++step) {
-        const double t = double(step) / Steps;
-        const QColor mixed =
-            QColor::fromRgbF(float(greyed.redF() + (full.redF() - greyed.redF()) * t),
-                             float(greyed.greenF() + (full.greenF() - greyed.greenF()) * t),
-                             float(greyed.blueF() + (full.blueF() - greyed.blueF()) * t));
-        // Compared as drawn: in whole 8-bit channels.
-        const QColor drawn(mixed.rgb());
-        if (contrast(drawn, background) >= LegibleContrast)
-            return drawn;
-    }
-    // A palette whose own text does not stand out either.
+    const QColor text = window.color(QPalette::Active, QPalette::Text);
+    if (contrast(text, background) >= ReadingContrast)
+        return text;
     const QColor black(0, 0, 0);
     const QColor white(255, 255, 255);
     return contrast(black, background) >= contrast(white, background) ? black : white;
@@ -124,7 +113,7 @@ void FittingTextBox::changeEvent(QEvent* event) {
 
 void FittingTextBox::makeLegible() {
     const QPalette window = this->window()->palette();
-    const QColor text = legibleGreyedText(window);
+    const QColor text = readingText(window);
     if (palette().color(QPalette::Disabled, QPalette::Text) == text)
         return;
     QPalette own = palette();

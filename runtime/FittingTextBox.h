@@ -8,9 +8,9 @@ namespace velmora {
 // reading too wide for it is shown in a smaller size of the box's designed font (same family
 // and weight), down to the smallest legible size, and is then elided in the middle, with the
 // whole reading as the box's tooltip and accessible description. Readings that fit keep the
-// designed size. The box's text is always the whole reading. Its text is drawn with at least
-// 4.5:1 contrast against its background in the window's palette, in the palette's greyed
-// style, so that it still reads as not editable.
+// designed size. The box's text is always the whole reading. The box stays disabled, but its
+// text is the palette's text colour, not the greyed one, at 7:1 contrast or more against the
+// box's background in every palette.
 class FittingTextBox : public QLineEdit {
 public:
     FittingTextBox(const QFont& designed, QWidget* parent);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <qpa/qplatformscreen.h>
 
@@ -122,9 +123,11 @@ QRect availableArea() {
 }
 
 QPoint centredPlace(QSize frame) {
+    const QRect available = availableArea();
     QRect rect(QPoint(0, 0), frame);
-    rect.moveCenter(availableArea().center());
-    return rect.topLeft();
+    rect.moveCenter(available.center());
+    // A window larger than the screen keeps its title bar and its top-left corner on it.
+    return {std::max(rect.left(), available.left()), std::max(rect.top(), available.top())};
 }
 
 void centre(QWidget* window) {

@@ -35,7 +35,8 @@ void setScreenFacts(std::optional<ScreenFacts> facts);
 // `logicalDpiY` and `ratio` device pixels to a logical pixel.
 ScreenFacts screenFacts(QSize native, double logicalDpiX, double logicalDpiY, double ratio);
 // Where a frame of the given size goes (its top-left, as QWidget::move takes it) to be centred
-// on the primary screen's available area.
+// on the primary screen's available area; a frame larger than the area keeps its top-left on
+// it, and so its title bar.
 QPoint centredPlace(QSize frame);
 // Moves a window to the place that centres its whole frame. Until the window manager has
 // framed the window its frame is not known, and the client area is centred.

@@ -36,7 +36,9 @@ FittingLabel* label(QWidget* parent, const char* name, const QString& text, int 
     auto* l = new FittingLabel(font, sizing, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setAlignment(align | Qt::AlignTop);
-    l->setAutoFillBackground(true);
+    // Drawn on the face of the frame it lies on: a fill of its own would show as a patch
+    // wherever the style shades the frame.
+    l->setAutoFillBackground(false);
     if (colour.isValid()) {
         QPalette palette = l->palette();
         palette.setColor(QPalette::WindowText, colour);
@@ -47,6 +49,24 @@ FittingLabel* label(QWidget* parent, const char* name, const QString& text, int 
     return l;
 }
 
+// The platform the program was built for.
+#ifdef _WIN32
+const char* const PlatformLine = "Platform : Windows 9x / NT";
+#else
+const char* const PlatformLine = "Platform : Linux";
+#endif
+
+// The light face the design draws its red and blue lines on, whatever the desktop's colours:
+// those two colours are fixed, so the face they are read on is fixed too.
+QPalette lightFace() {
+    QPalette face(QColor(240, 240, 240));
+    face.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    face.setColor(QPalette::Text, QColor(0, 0, 0));
+    face.setColor(QPalette::ButtonText, QColor(0, 0, 0));
+    face.setColor(QPalette::Base, QColor(255, 255, 255));
+    return face;
+}
+
 } // namespace
 
 QWidget* frmSplash::createWindow() {
@@ -55,6 +75,7 @@ QWidget* frmSplash::createWindow() {
     auto* window = new QFrame(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
     // Each load has a timer of its own, started when its window is first shown.
     started_ = false;
+    window->setPalette(lightFace());
     window->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     const int border = window->frameWidth();
     const QSize clientSize = twips::size(7380, 4245);
@@ -91,8 +112,8 @@ QWidget* frmSplash::createWindow() {
               3030, 240, arial(9.75, true, true), left, Sizing::ToText, QColor(255, 0, 0));
     lblProductName = label(Frame1, "lblProductName", QStringLiteral("Product"), 2520, 1140, 1950,
                            615, arial(26.25, true), left, Sizing::ToText, QColor(0, 0, 255));
-    lblPlatform = label(Frame1, "lblPlatform", QStringLiteral("Platform : Windows 9x / NT"), 2790,
-                        2340, 4065, 360, arial(15.75, true), right, Sizing::ToText);
+    lblPlatform = label(Frame1, "lblPlatform", QString::fromLatin1(PlatformLine), 2790, 2340, 4065,
+                        360, arial(15.75, true), right, Sizing::ToText);
     lblVersion = label(Frame1, "lblVersion", QStringLiteral("Version        : 1.0.0"), 2775, 2700,
                        2040, 285, arial(12, true), right, Sizing::ToText);
     lblCopyright =
@@ -110,7 +131,7 @@ QWidget* frmSplash::createWindow() {
     describe(lblLicenseTo, QStringLiteral("Who this copy is licensed to."));
     describe(lblCompanyProduct, QStringLiteral("Who makes the program."));
     describe(lblProductName, QStringLiteral("The program's name."));
-    describe(lblPlatform, QStringLiteral("The systems the program was made for."));
+    describe(lblPlatform, QStringLiteral("The system the program was built for."));
     describe(lblVersion, QStringLiteral("The program's version."));
     describe(lblCopyright, QStringLiteral("Who holds the rights."));
     describe(lblCompany, QStringLiteral("The maker's company."));

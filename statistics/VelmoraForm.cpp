@@ -1,6 +1,7 @@
 #include "statistics/VelmoraForm.h"
 
 #include "runtime/Accessible.h"
+#include "runtime/CommandButton.h"
 #include "runtime/FittingLabel.h"
 #include "runtime/FittingTextBox.h"
 #include "runtime/Pictures.h"
@@ -11,9 +12,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -50,18 +56,148 @@ std::array<std::pair<FittingLabel*, FittingTextBox*>, 17> fieldsOf(const Velmora
              {f.Label14, f.SysColtxt}}};
 }
 
-// A line across the window at a height in twips, `pixels` thick.
-QFrame* horizontalLine(QWidget* parent, int fromX, int toX, int y, int pixels) {
-    auto* line = new QFrame(parent);
-    markSeparator(line);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setAutoFillBackground(true);
-    line->setBackgroundRole(QPalette::WindowText);
-    const int left = twips::toPixelsX(std::min(fromX, toX));
-    const int right = twips::toPixelsX(std::max(fromX, toX));
-    line->setGeometry(left, twips::toPixelsY(y) - pixels / 2, right - left, pixels);
-    return line;
-}
+// A line across the window, drawn in the window's text colour: a style sheet that recolours
+// the window's background recolours the text too, so the line never takes the colour of the
+// ground it crosses.
+class Separator : public QFrame {
+public:
+    explicit Separator(QWidget* parent) : QFrame(parent) {
+        markSeparator(this);
+        setFrameShape(QFrame::NoFrame);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::WindowText));
+    }
+};
+
+// What the window scrolls: at least the designed area, which stands centred on it, with the
+// lines crossing it from side to side at their designed heights.
+class Canvas : public QWidget {
+public:
+    Canvas(QWidget* client, QFrame* line1, QFrame* line3)
+        : client_(client), line1_(line1), line3_(line3) {
+        client_->setParent(this);
+        line1_->setParent(this);
+        line3_->setParent(this);
+        setMinimumSize(client_->size());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const QSize room = size() - client_->size();
+        client_->move(std::max(0, room.width() / 2), std::max(0, room.height() / 2));
+        const int top = client_->y();
+        // 3 pixels thick, centred on the designed height.
+        line1_->setGeometry(0, top + twips::toPixelsY(5280) - 1, width(), 3);
+        line3_->setGeometry(0, top + twips::toPixelsY(7320) - 1, width(), 3);
+    }
+
+private:
+    QWidget* client_;
+    QFrame* line1_;
+    QFrame* line3_;
+};
+
+// Keeps the focused control of a scrolled view in sight: whenever the focus moves, and with
+// every new size of the view (the window opening, the screen changing), when the view shows as
+// much of its contents from their top-left corner as the focused control leaves in sight.
+class FocusFollower : public QObject {
+public:
+    FocusFollower(QScrollArea* view, QWidget* contents)
+        : QObject(view), view_(view), viewport_(view->viewport()), contents_(contents) {
+        viewport_->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this,
+                [this](QWidget*, QWidget* now) { follow(now, false); });
+        // Tab with no other control to go to leaves the focus where it is, with no change to
+        // follow: the key itself brings the focused control into sight.
+        for (QWidget* control : contents->findChildren<QWidget*>())
+            if (control->focusPolicy() & Qt::TabFocus)
+                control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The view's size comes from the window system after the window opens. Compared by
+        // address alone: the viewport also sees events while the view is taken down.
+        if (watched == viewport_ && event->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(
+                this, [this] { follow(view_ ? view_->window()->focusWidget() : nullptr, true); },
+                Qt::QueuedConnection);
+        if (watched != viewport_ && event->type() == QEvent::KeyPress &&
+            (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab ||
+             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab))
+            QMetaObject::invokeMethod(
+                this, [this] { follow(QApplication::focusWidget(), false); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void follow(QWidget* focused, bool fromCorner) {
+        if (focused == nullptr || !view_ || !contents_ || !contents_->isAncestorOf(focused))
+            return;
+        if (fromCorner) {
+            view_->horizontalScrollBar()->setValue(0);
+            view_->verticalScrollBar()->setValue(0);
+        }
+        view_->ensureWidgetVisible(focused, 0, 0);
+    }
+
+    QPointer<QScrollArea> view_;
+    QObject* viewport_;
+    QPointer<QWidget> contents_;
+};
+
+// The restored window is centred by its whole frame, which the window manager reckons only
+// once it has framed the window. The window opens maximized, so the first time it is seen
+// framed in its normal state at its restored size the user has not moved it yet: it moves to
+// the centred place.
+class FrameCentring : public QObject {
+public:
+    explicit FrameCentring(QWidget* window)
+        : QObject(window), window_(window), restored_(window->size()) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && !done_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == QEvent::WindowStateChange)) {
+            tries_ = 0;
+            QMetaObject::invokeMethod(
+                this, [this] { look(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void look() {
+        constexpr Qt::WindowStates NotNormal =
+            Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (done_ || !window_->isVisible() || (window_->windowState() & NotNormal))
+            return;
+        const QRect frame = window_->frameGeometry();
+        // The restored size comes after the state, and the frame's extents with no event of
+        // their own: until both are in, look again shortly, a few times.
+        if (window_->size() != restored_ || frame.size() == window_->size()) {
+            if (tries_++ < 20)
+                QTimer::singleShot(50, this, [this] { look(); });
+            return;
+        }
+        done_ = true;
+        window_->move(twips::centredPlace(frame.size()));
+    }
+
+    QWidget* window_;
+    // The restored client area, as the window was made.
+    QSize restored_;
+    bool done_ = false;
+    int tries_ = 0;
+};
 
 } // namespace
 
@@ -75,12 +211,12 @@ QWidget* VelmoraForm::createWindow() {
     window->setWindowIcon(appIcon());
 
     // The controls lie on a client area of the designed size, which scrolls when the window
-    // is smaller; with room it stays at the window's top-left corner and nothing moves.
+    // is smaller; with room it stands centred in the window.
     scroller = new QScrollArea(window);
     scroller->setObjectName(QStringLiteral("scroller"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setFocusPolicy(Qt::NoFocus);
-    scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroller->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     // The window keeps its own sizes; the scroll area only fills it.
@@ -149,15 +285,17 @@ QWidget* VelmoraForm::createWindow() {
     Label14 = label("Label14", "Number of System Colors :", 7800, 6480, 1335, 375, 29);
     SysColtxt = box("SysColtxt", 9360, 6360, 2295, 615, 27);
 
-    showcommand = new QPushButton(QStringLiteral("&Show Statistics"), client);
+    showcommand = new CommandButton(QStringLiteral("&Show Statistics"), client);
     showcommand->setObjectName(QStringLiteral("showcommand"));
     twips::place(showcommand, 3360, 7440, 4455, 735);
     tabOrder.emplace_back(2, showcommand);
     QObject::connect(showcommand, &QPushButton::clicked, this,
                      RunTime::handler(this, &VelmoraForm::showcommand_Click));
 
-    Line1 = horizontalLine(client, 0, 11880, 5280, 3);
-    Line3 = horizontalLine(client, 11880, 0, 7320, 3);
+    // The lines run from (0, 5280) to (11880, 5280) and from (11880, 7320) to (0, 7320): across
+    // the whole window.
+    Line1 = new Separator(client);
+    Line3 = new Separator(client);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line3->setObjectName(QStringLiteral("Line3"));
 
@@ -196,11 +334,23 @@ QWidget* VelmoraForm::createWindow() {
     for (std::size_t i = 0; i < tabOrder.size(); ++i)
         tabOrder[i].second->setFocusPolicy(policies[i]);
 
-    scroller->setWidget(client);
+    // One size for all the captions: the largest at which every one of them fits whole.
+    QList<FittingLabel*> captions;
+    for (const auto& [caption, field] : fieldsOf(*this))
+        captions.append(caption);
+    FittingLabel::shareSize(captions);
+
+    canvas = new Canvas(client, Line1, Line3);
+    canvas->setObjectName(QStringLiteral("canvas"));
+    scroller->setWidget(canvas);
+    // The view follows the focus, so that the control that takes the keys is always in sight.
+    new FocusFollower(scroller, canvas);
 
     // Copying puts the readings where a report can take them; the boxes never take the focus,
     // so the window does the copying, for Ctrl+C and from its background's context menu.
     copyReadings = new QAction(QStringLiteral("Copy Readings"), window);
+    // Nothing to copy before the first press.
+    copyReadings->setEnabled(false);
     copyReadings->setShortcut(QKeySequence::Copy);
     copyReadings->setShortcutContext(Qt::WindowShortcut);
     window->addAction(copyReadings);
@@ -213,9 +363,11 @@ QWidget* VelmoraForm::createWindow() {
         window, &QWidget::customContextMenuRequested, readingsMenu,
         [this, window](const QPoint& at) { readingsMenu->popup(window->mapToGlobal(at)); });
 
-    // The restored client area, centred; the window itself opens maximized.
+    // The restored client area, centred, by the frame once it is known; the window itself
+    // opens maximized.
     window->resize(twips::size(4680, 3195));
     twips::centre(window);
+    new FrameCentring(window);
     window->setWindowState(Qt::WindowMaximized);
     return window;
 }
@@ -230,12 +382,17 @@ QFont VelmoraForm::BoxFont(double points) {
 void VelmoraForm::Form_Load() {
     // The designed caption carries an access key; the command compares the caption without it.
     showcommand->setText(QStringLiteral("Show Statistics"));
+    // The one control that takes the focus has it when the window opens.
+    showcommand->setFocus(Qt::OtherFocusReason);
 }
 
 void VelmoraForm::showcommand_Click() {
     if (showcommand->text() == QLatin1String("Show Statistics")) {
         NameOfComputer();
         SystemDirectory();
+        // From here on there is something to copy: the two names shown, and the readings.
+        namesShown_ = true;
+        copyReadings->setEnabled(true);
         UserName();
         SystemInformation();
         VersionInformation();
@@ -252,6 +409,8 @@ void VelmoraForm::showcommand_Click() {
 }
 
 QString VelmoraForm::Readings() const {
+    if (!namesShown_)
+        return {};
     QString lines;
     for (const auto& [caption, field] : fieldsOf(*this)) {
         QString name = caption->caption().trimmed();
@@ -259,11 +418,15 @@ QString VelmoraForm::Readings() const {
             name.chop(1);
         lines += name.trimmed() + QStringLiteral(": ") + field->text() + u'\n';
     }
+    // What the first press showed in its boxes.
+    lines += QStringLiteral("Computer Name: ") + ComputerNameBuffer.upToNul() + u'\n';
+    lines += QStringLiteral("System Folder: ") + SysDirBuffer.upToNul() + u'\n';
     return lines;
 }
 
 void VelmoraForm::CopyReadings() {
-    QApplication::clipboard()->setText(Readings());
+    if (namesShown_)
+        QApplication::clipboard()->setText(Readings());
 }
 
 void VelmoraForm::Form_Unload() {

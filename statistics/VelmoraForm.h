@@ -24,6 +24,8 @@ public:
     // The designed client area, which scrolls inside the window when the screen has less room
     // than it needs, and the controls on it; valid while loaded.
     QScrollArea* scroller = nullptr;
+    // What the view scrolls: the client area centred on it, the lines across it.
+    QWidget* canvas = nullptr;
     QWidget* client = nullptr;
     FittingLabel* Label1 = nullptr;
     FittingLabel* Label2 = nullptr;
@@ -88,7 +90,9 @@ public:
     void showcommand_Click();
 
     // The seventeen readings as "Caption: reading" lines in the window's order, each caption
-    // as its label shows it without the colon that ends it; an empty reading is empty text.
+    // as its label shows it without the colon that ends it (an empty reading is empty text),
+    // then the computer name and the system folder; nothing before the first press has shown
+    // those two.
     QString Readings() const;
     // Puts the readings on the clipboard.
     void CopyReadings();
@@ -109,6 +113,9 @@ protected:
     void Form_Load() override;
     void Form_Unload() override;
     void Form_Terminate() override;
+
+private:
+    bool namesShown_ = false;
 };
 
 } // namespace velmora

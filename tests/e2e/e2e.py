@@ -670,6 +670,50 @@ if WAYLAND:
 
 refresh_and_check(stats, user, 1, "6-refresh-scale-1")
 
+
+def set_maximized(wid, on):
+    """Asks the window manager to maximise or restore a window, as a task list does."""
+    from Xlib import X, display as xdisplay, protocol
+
+    link = xdisplay.Display(display)
+    state = link.intern_atom("_NET_WM_STATE")
+    sides = [link.intern_atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+             link.intern_atom("_NET_WM_STATE_MAXIMIZED_VERT")]
+    event = protocol.event.ClientMessage(window=link.create_resource_object("window", wid),
+                                         client_type=state,
+                                         data=(32, [1 if on else 0, sides[0], sides[1], 1, 0]))
+    link.screen().root.send_event(event, event_mask=X.SubstructureRedirectMask |
+                                  X.SubstructureNotifyMask)
+    link.flush()
+
+
+# Restored, the statistics window stands centred by its frame, as the dialog does.
+stats_wid = int(next(w for w, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p))
+set_maximized(stats_wid, False)
+screen = connection.screen()
+wait_for("the statistics window restored and framed", lambda: (
+    "_NET_WM_STATE_MAXIMIZED_HORZ" not in run("xprop", "-id", str(stats_wid), "_NET_WM_STATE") and
+    frame_rect(stats_wid)[2] < screen.width_in_pixels and
+    frame_rect(stats_wid)[3] > client_rect(stats_wid)[3]), 5)
+
+
+def frame_off_centre():
+    fx, fy, fw, fh = frame_rect(stats_wid)
+    return (fx + fw / 2 - screen.width_in_pixels / 2, fy + fh / 2 - screen.height_in_pixels / 2)
+
+
+deadline = time.monotonic() + 5
+while not all(abs(d) <= 1 for d in frame_off_centre()):
+    if time.monotonic() > deadline:
+        fail("the restored statistics window's frame is %r off the screen's centre (%r, %r)" %
+             (frame_off_centre(), frame_rect(stats_wid), client_rect(stats_wid)))
+    time.sleep(0.1)
+screenshot("6b-statistics-restored")
+print("restored statistics window centred by its frame: %r off" % (frame_off_centre(),))
+set_maximized(stats_wid, True)
+wait_for("the statistics window maximised again", lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in run(
+    "xprop", "-id", str(stats_wid), "_NET_WM_STATE"), 5)
+
 # Closing the window the way a close box does ends the process with status 0.
 close_and_wait(program)
 print("closed: exit status 0")
@@ -687,8 +731,12 @@ children.append(program)
 wait_for("the maximized window at 1.5", lambda: next(
     (p for _, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p), None), 25)
 stats = wait_for("the statistics window at 1.5", lambda: window_named("frame", "Velmora"), 5)
-click(wait_for("the command button at 1.5", lambda: find(stats, "push button", "Show Statistics"),
-               5))
+wait_for("the command button at 1.5", lambda: find(stats, "push button", "Show Statistics"), 5)
+# The window opens with the focus on its button, which Enter presses.
+stats_wid = int(next(w for w, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p))
+subprocess.run(["xdotool", "windowactivate", "--sync", str(stats_wid)], timeout=30)
+time.sleep(0.3)
+subprocess.run(["xdotool", "key", "Return"], check=True, timeout=30)
 for _ in dismiss_first_press_boxes(stats):
     pass
 wait_for("the caption Refresh at 1.5", lambda: find(stats, "push button", "Refresh"), 10)

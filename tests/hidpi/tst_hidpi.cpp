@@ -14,6 +14,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScriptedSystemQueries.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,12 +160,20 @@ private slots:
             QVERIFY2(!room, "scale 2 on 1280 x 1024 has less room than the design");
         if (room) {
             QVERIFY(!vertical->isVisible() && !horizontal->isVisible());
-            QCOMPARE(window.client->mapTo(window.window(), QPoint(0, 0)), QPoint(0, 0));
+            // The design stands centred in the window.
+            const QPoint corner = window.client->mapTo(window.window(), QPoint(0, 0));
+            QVERIFY(std::abs(2 * corner.x() + window.client->width() - window.window()->width()) <=
+                    1);
+            QVERIFY(std::abs(2 * corner.y() + window.client->height() -
+                             window.window()->height()) <= 1);
             QVERIFY(inView(window, window.showcommand));
             return;
         }
         QVERIFY(vertical->isVisible());
-        QVERIFY(!inView(window, window.showcommand));
+        // The window opens on the focused control: the button, which the user can press at
+        // once, at the foot of the design.
+        QCOMPARE(window.window()->focusWidget(), window.showcommand);
+        QVERIFY(inView(window, window.showcommand));
 
         // Every box can be scrolled into view, whole.
         for (QLineEdit* box : window.client->findChildren<FittingTextBox*>()) {
@@ -173,9 +182,21 @@ private slots:
                                            box->height() / 2 + 1);
             QVERIFY2(inView(window, box), qPrintable(box->objectName()));
         }
-        // The user drags the scroll bars to their ends and finds the button there.
-        vertical->setValue(vertical->maximum());
+        // The user drags the view to the top; Tab, which has no other control to go to,
+        // brings the focused button back into view, as does the focus coming back to it.
+        vertical->setValue(0);
         horizontal->setValue(0);
+        QVERIFY(!inView(window, window.showcommand));
+        window.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.window()));
+        QTest::keyClick(window.showcommand, Qt::Key_Tab);
+        test::processQueued();
+        QCOMPARE(QApplication::focusWidget(), window.showcommand);
+        QVERIFY(inView(window, window.showcommand));
+        vertical->setValue(0);
+        horizontal->setValue(0);
+        window.showcommand->clearFocus();
+        window.showcommand->setFocus(Qt::TabFocusReason);
         QVERIFY(inView(window, window.showcommand));
         const QPoint centre =
             window.showcommand->mapTo(window.window(), window.showcommand->rect().center());

@@ -552,8 +552,8 @@ private slots:
             QVERIFY(w->autoFillBackground());
         }
         QCOMPARE(tip.Label1->palette().color(QPalette::WindowText), QColor(255, 0, 255));
-        QCOMPARE(tip.lblTipText->palette().color(QPalette::WindowText),
-                 QApplication::palette().color(QPalette::WindowText));
+        // Black on the white panel, whatever the palette's text colour.
+        QCOMPARE(tip.lblTipText->palette().color(QPalette::WindowText), QColor(0, 0, 0));
         QCOMPARE(tip.Label1->font().family(), QString("MS Sans Serif"));
         QCOMPARE(tip.Label1->font().pointSizeF(), 9.75);
         QVERIFY(tip.Label1->font().bold());

@@ -17,6 +17,13 @@
 
 using namespace velmora;
 
+// The splash names the platform of the build.
+#ifdef _WIN32
+static const char* const PlatformLine = "Platform : Windows 9x / NT";
+#else
+static const char* const PlatformLine = "Platform : Linux";
+#endif
+
 class Fonts : public QObject {
     Q_OBJECT
 private slots:
@@ -66,7 +73,7 @@ private slots:
         frmSplash& splash = form<frmSplash>();
         for (FittingLabel* label : splash.window()->findChildren<FittingLabel*>())
             QCOMPARE(QFontInfo(label->font()).family(), QString("Liberation Sans"));
-        QCOMPARE(splash.lblPlatform->text(), QString("Platform : Windows 9x / NT"));
+        QCOMPARE(splash.lblPlatform->text(), QString(PlatformLine));
         QCOMPARE(splash.lblPlatform->font().pointSizeF(), 15.75);
     }
 };

@@ -1,10 +1,16 @@
 // The fitting rule on its own, against a box that takes a text of `kept` units at `points` pt
 // when points x kept is within its budget: the designed size when the text fits, the largest
 // half-point step down that fits, never below 7 pt, and then as much of the text as fits.
+#include "runtime/FittingLabel.h"
+#include "runtime/Fonts.h"
 #include "runtime/TextFitting.h"
 
+#include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <memory>
 
 using namespace velmora;
 
@@ -174,6 +180,99 @@ private slots:
         QTextDocument shown;
         shown.setHtml(tip);
         QCOMPARE(shown.toPlainText(), text);
+    }
+
+    // The captions of one window share one size: the largest step at which every one fits
+    // whole, not below the floor; one that does not fit even there is elided on its own.
+    void captionsShareOneSize_data() {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("tightWidth"); // the last caption's box: its width at this size
+        QTest::addColumn<double>("shared");
+        QTest::addColumn<bool>("lastElided");
+        const QStringList three = {"Version", "Build Number", "Processor"};
+        QTest::newRow("all fit as designed") << three << 80 << 8.0 << false;
+        QTest::newRow("one tight caption takes all down") << three << 75 << 7.5 << false;
+        QTest::newRow("one too long for the floor") << three << 60 << 7.0 << true;
+    }
+    void captionsShareOneSize() {
+        QFETCH(QStringList, captions);
+        QFETCH(int, tightWidth);
+        QFETCH(double, shared);
+        QFETCH(bool, lastElided);
+        useProgramFonts();
+        QWidget window;
+        window.resize(400, 400);
+        QFont designed("Arial");
+        designed.setPointSizeF(8);
+        QList<FittingLabel*> labels;
+        for (int i = 0; i < captions.size(); ++i) {
+            auto* label = new FittingLabel(designed, FittingLabel::Sizing::Fixed, &window);
+            int width = 200;
+            if (i == captions.size() - 1) {
+                // One line as wide as the caption at tightWidth / 10 pt.
+                QFont at = designed;
+                at.setPointSizeF(tightWidth / 10.0);
+                width = int(std::ceil(QFontMetricsF(at, label).horizontalAdvance(captions[i]))) + 1;
+            }
+            label->setGeometry(0, 30 * i, width, 20);
+            label->setCaption(captions[i]);
+            labels << label;
+        }
+        FittingLabel::shareSize(labels);
+        for (FittingLabel* label : labels) {
+            QCOMPARE(label->designedFont().pointSizeF(), shared);
+            QCOMPARE(label->font().pointSizeF(), shared);
+        }
+        QCOMPARE(labels.constLast()->isElided(), lastElided);
+        // The largest such size: the next step up leaves a caption cut or wrapped.
+        if (shared < 8.0) {
+            QFont larger = designed;
+            larger.setPointSizeF(shared + fitting::StepPoints);
+            QVERIFY(!labels.constLast()->fitsWhole(larger));
+        }
+    }
+
+    // A mark of punctuation after a blank is never left alone at the start of a line: the
+    // label's box is just too narrow for the caption on one line.
+    void loneMarkStaysWithItsWord_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("colon") << "Number of Colors :";
+        QTest::newRow("colon after a long word") << "No. of Function Keys in your Keyboard :";
+        QTest::newRow("two marks") << "Total Free Disk Space ?!";
+    }
+    void loneMarkStaysWithItsWord() {
+        QFETCH(QString, caption);
+        useProgramFonts();
+        QWidget window;
+        window.resize(400, 400);
+        QFont designed("Arial");
+        designed.setPointSizeF(8);
+        auto* label = new FittingLabel(designed, FittingLabel::Sizing::Fixed, &window);
+        const qsizetype lastWord = caption.lastIndexOf(u' ');
+        const QFontMetricsF metrics(designed, label);
+        // Room for all but the mark on the first line, and for two lines.
+        const int width = int(std::ceil(metrics.horizontalAdvance(caption.first(lastWord)))) + 1;
+        label->setGeometry(0, 0, width, int(std::ceil(3 * metrics.lineSpacing())));
+        label->setCaption(caption);
+        QCOMPARE(label->font().pointSizeF(), 8.0);
+        QVERIFY(!label->isElided());
+        QCOMPARE(QString(label->text()).replace(QChar::Nbsp, u' '), caption);
+        // Laid out as the label lays it out, no line is punctuation alone.
+        QTextLayout layout(label->text(), label->font(), label);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->width());
+            lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'|')));
+        for (const QString& line : lines)
+            QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\w"))),
+                     qPrintable(lines.join(u'|')));
     }
 };
 

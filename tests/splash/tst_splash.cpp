@@ -18,7 +18,20 @@
 
 using namespace velmora;
 
+// The splash names the platform of the build.
+#ifdef _WIN32
+static const char* const PlatformLine = "Platform : Windows 9x / NT";
+#else
+static const char* const PlatformLine = "Platform : Linux";
+#endif
+
 namespace {
+
+// A label's text as read: the no-break space that keeps a colon with the word before it is a
+// blank.
+QString shownText(const QLabel* label) {
+    return QString(label->text()).replace(QChar::Nbsp, u' ');
+}
 
 // Notes the product label's text when the splash window is first displayed.
 class FirstShowWatcher : public QObject {
@@ -109,7 +122,7 @@ private slots:
         QVERIFY(splash.isLoaded());
         QVERIFY(window->isVisible());
         QVERIFY(splash.Timer1->isActive());
-        QCOMPARE(splash.lblLicenseTo->text(), QString("LicenseTo : alice"));
+        QCOMPARE(shownText(splash.lblLicenseTo), QString("LicenseTo : alice"));
     }
 
     void windowHasNoTitleBarAndStaysOutOfTaskBar() {
@@ -254,13 +267,13 @@ private slots:
         QCOMPARE(line->geometry().size(), twips::size(6855, 255));
         QCOMPARE(line->accessibleName(), whole);
         if (!elided) {
-            QCOMPARE(line->text(), whole);
+            QCOMPARE(shownText(line), whole);
             QCOMPARE(line->font().pointSizeF(), 8.25);
             QVERIFY(line->toolTip().isEmpty());
             return;
         }
         QCOMPARE(line->font().pointSizeF(), 7.0);
-        QVERIFY(line->text().startsWith("LicenseTo : www"));
+        QVERIFY(shownText(line).startsWith("LicenseTo : www"));
         QVERIFY(line->text().endsWith(QChar(0x2026)));
         QCOMPARE(line->accessibleDescription(), whole);
         QTextDocument tip;
@@ -273,7 +286,7 @@ private slots:
 
     void texts() {
         frmSplash& splash = startSplash();
-        QCOMPARE(splash.lblPlatform->text(), QString("Platform : Windows 9x / NT"));
+        QCOMPARE(splash.lblPlatform->text(), QString(PlatformLine));
         QCOMPARE(splash.lblVersion->text(), QString("Version        : 1.0.0"));
         QCOMPARE(splash.lblLicenseTo->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(splash.lblProductName->palette().color(QPalette::WindowText), QColor(0, 0, 255));
@@ -284,7 +297,7 @@ private slots:
         QVERIFY(splash.lblCompanyProduct->font().italic());
         QCOMPARE(splash.lblProductName->font().family(), QString("Arial"));
         for (QLabel* line : {splash.lblCopyright, splash.lblCompany, splash.lblWarning})
-            QVERIFY2(line->text().contains(QRegularExpression("^\\w+ : \\S")),
+            QVERIFY2(shownText(line).contains(QRegularExpression("^\\w+ : \\S")),
                      qPrintable(line->text()));
     }
 };

@@ -178,7 +178,7 @@ private slots:
         frmSplash& splash = form<frmSplash>();
         QVERIFY(splash.isLoaded());
         QVERIFY(splash.window()->isVisible());
-        QCOMPARE(splash.lblLicenseTo->text(), "LicenseTo : " + name);
+        QCOMPARE(splash.lblLicenseTo->caption(), "LicenseTo : " + name);
         test::processQueued();
         QCOMPARE(run.quitCalls, 0);
     }

@@ -157,7 +157,8 @@ private slots:
         QVERIFY(control != nullptr);
         QCOMPARE(control->geometry(), place);
         if (auto* label = qobject_cast<QLabel*>(control)) {
-            QCOMPARE(label->text(), caption);
+            // A colon after a blank stays with its word: the blank shows as a no-break space.
+            QCOMPARE(QString(label->text()).replace(QChar::Nbsp, u' '), caption);
             QVERIFY(label->wordWrap());
             QVERIFY(label->alignment() & Qt::AlignLeft);
         } else if (auto* box = dynamic_cast<FittingTextBox*>(control)) {
@@ -173,6 +174,26 @@ private slots:
         }
     }
 
+    // The seventeen captions share one size, the largest at which each fits whole.
+    void captionsShareOneSize() {
+        VelmoraForm& f = r->window();
+        const QList<FittingLabel*> labels = f.client->findChildren<FittingLabel*>();
+        QCOMPARE(labels.size(), 17);
+        const double shared = labels.constFirst()->font().pointSizeF();
+        QVERIFY(shared >= 7.0 && shared <= 8.0);
+        qInfo("the captions share %.2f pt", shared);
+        bool oneWouldNotFit = false;
+        QFont larger = labels.constFirst()->font();
+        larger.setPointSizeF(shared + 0.5);
+        for (FittingLabel* label : labels) {
+            QCOMPARE(label->font().pointSizeF(), shared);
+            QVERIFY2(!label->isElided(), qPrintable(label->objectName()));
+            QVERIFY(label->fitsWhole(label->font()));
+            oneWouldNotFit = oneWouldNotFit || !label->fitsWhole(larger);
+        }
+        QVERIFY(shared == 8.0 || oneWouldNotFit);
+    }
+
     void linesCrossTheWindow_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("y");
@@ -182,12 +203,17 @@ private slots:
     void linesCrossTheWindow() {
         QFETCH(QString, name);
         QFETCH(int, y);
-        auto* line = r->window().window()->findChild<QFrame*>(name);
+        VelmoraForm& f = r->window();
+        test::processQueued();
+        auto* line = f.window()->findChild<QFrame*>(name);
         QVERIFY(line != nullptr);
         QCOMPARE(line->height(), 3);
+        // From the window's left edge to its right, whatever the window's width.
         QCOMPARE(line->x(), 0);
-        QCOMPARE(line->width(), twips::toPixelsX(11880));
-        QVERIFY(line->y() <= twips::toPixelsY(y) && line->y() + 3 > twips::toPixelsY(y));
+        QCOMPARE(line->width(), f.canvas->width());
+        QVERIFY(line->width() >= twips::toPixelsX(11880));
+        const int top = line->y() - f.client->y();
+        QVERIFY(top <= twips::toPixelsY(y) && top + 3 > twips::toPixelsY(y));
     }
 
     void tabOrderFollowsTabIndexes() {
@@ -415,9 +441,9 @@ private slots:
         QCOMPARE(box->accessibleDescription(), described);
     }
 
-    // The boxes stay disabled, yet their text stands out from their background by 4.5:1 at
-    // least (WCAG AA) in the window's palette, light or dark, as set and as drawn, in a
-    // colour weaker than editable text.
+    // The boxes stay disabled, yet their text, the palette's own text colour, stands out from
+    // their background by 7:1 at least (WCAG AAA) in the window's palette, light or dark, as
+    // set and as drawn.
     void readingsAreLegible_data() {
         QTest::addColumn<QPalette>("palette");
         QTest::newRow("default palette") << QApplication::palette();
@@ -447,10 +473,8 @@ private slots:
             const QColor background = p.color(QPalette::Disabled, QPalette::Base);
             QCOMPARE(background, palette.color(QPalette::Disabled, QPalette::Base));
             const double set = contrast(text, background);
-            QVERIFY2(set >= 4.5, qPrintable(QString("%1: %2:1").arg(who).arg(set)));
-            QVERIFY2(set < contrast(p.color(QPalette::Active, QPalette::Text),
-                                    p.color(QPalette::Active, QPalette::Base)),
-                     qPrintable(who + " reads as editable text"));
+            QVERIFY2(set >= 7, qPrintable(QString("%1: %2:1").arg(who).arg(set)));
+            QVERIFY(!box->isEnabled());
             // As drawn: the most distinct pixel of the text against the box's inside.
             const QImage drawn = box->grab().toImage();
             const QRect inside = box->rect().adjusted(4, 4, -4, -4);
@@ -460,11 +484,13 @@ private slots:
             for (int y = inside.top(); y <= inside.bottom(); ++y)
                 for (int x = inside.left(); x <= inside.right(); ++x)
                     most = std::max(most, contrast(drawn.pixelColor(x, y), ground));
-            QVERIFY2(most >= 4.5, qPrintable(QString("%1 drawn at %2:1").arg(who).arg(most)));
+            QVERIFY2(most >= 7, qPrintable(QString("%1 drawn at %2:1").arg(who).arg(most)));
         }
     }
 
-    // Ctrl+C and the background's context menu put the seventeen readings on the clipboard.
+    // After the first press, Ctrl+C and the background's context menu put the seventeen
+    // readings on the clipboard, with the computer name and the system folder the press
+    // showed; before it there is nothing to copy, and the clipboard keeps what it had.
     void copyPutsTheReadingsOnTheClipboard_data() {
         QTest::addColumn<bool>("pressed");
         QTest::newRow("after a press") << true;
@@ -510,24 +536,28 @@ private slots:
                                                f.KTtxt,
                                                f.SysColtxt};
         QString expected;
-        for (int i = 0; i < captions.size(); ++i)
-            expected += captions[i] + ": " + fields[i]->text() + "\n";
         if (pressed) {
+            for (int i = 0; i < captions.size(); ++i)
+                expected += captions[i] + ": " + fields[i]->text() + "\n";
+            expected += "Computer Name: MYPC\nSystem Folder: C:\\WINDOWS\\system32\n";
             QVERIFY(expected.startsWith("User Name: alice\nTotal Physical Memory (Bytes): "
                                         "134,217,728\nTotal Available Memory (Bytes): 005\n"));
             QVERIFY(expected.endsWith("No. of Function Keys in your Keyboard: 12\n"
-                                      "Number of System Colors: 13158600\n"));
-        } else {
-            QVERIFY(expected.startsWith("User Name: \nTotal Physical Memory (Bytes): \n"));
+                                      "Number of System Colors: 13158600\n"
+                                      "Computer Name: MYPC\n"
+                                      "System Folder: C:\\WINDOWS\\system32\n"));
         }
         QCOMPARE(f.Readings(), expected);
+        QCOMPARE(f.copyReadings->isEnabled(), pressed);
+        // What the clipboard holds after a copy: the readings, or what it had before.
+        const QString after = pressed ? expected : QString("before");
 
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->setText("before");
         f.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window()));
         QTest::keyClick(f.window(), Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(clipboard->text(), expected);
+        QCOMPARE(clipboard->text(), after);
 
         // The context menu comes up wherever the window's background is clicked: on a label,
         // on a box (disabled) and on the area around the controls.
@@ -540,10 +570,12 @@ private slots:
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY2(menu != nullptr, qPrintable(place->objectName()));
             QCOMPARE(menu->actions().size(), 1);
-            QCOMPARE(menu->actions().constFirst()->text(), QString("Copy Readings"));
-            menu->actions().constFirst()->trigger();
+            QAction* copy = menu->actions().constFirst();
+            QCOMPARE(copy->text(), QString("Copy Readings"));
+            QCOMPARE(copy->isEnabled(), pressed);
+            copy->trigger();
             menu->close();
-            QCOMPARE(clipboard->text(), expected);
+            QCOMPARE(clipboard->text(), after);
         }
     }
 
@@ -561,21 +593,55 @@ private slots:
             QVERIFY(!box->isEnabled());
     }
 
-    // With room on the screen the designed client area stands at the window's corner, and
+    // With room on the screen the designed client area stands centred in the window, the
+    // controls where the design puts them in it, the lines across the whole window, and
     // nothing scrolls.
-    void withRoomNothingMoves() {
+    void withRoomTheDesignStandsCentred() {
         VelmoraForm& f = r->window();
         QWidget* w = f.window();
         // The maximized size arrives from the window system, and the scroll bars follow it.
         test::processQueued();
         test::processQueued();
         QVERIFY(w->width() >= f.client->width() && w->height() >= f.client->height());
-        QCOMPARE(f.client->mapTo(w, QPoint(0, 0)), QPoint(0, 0));
-        QCOMPARE(f.usrtxt->mapTo(w, QPoint(0, 0)), twips::rect(1560, 240, 5295, 615).topLeft());
-        QCOMPARE(f.showcommand->mapTo(w, QPoint(0, 0)),
-                 twips::rect(3360, 7440, 4455, 735).topLeft());
+        const QPoint corner((w->width() - f.client->width()) / 2,
+                            (w->height() - f.client->height()) / 2);
+        QVERIFY2(corner.x() > 0 || corner.y() > 0, "the window has more room than the design");
+        QCOMPARE(f.client->mapTo(w, QPoint(0, 0)), corner);
+        QCOMPARE(f.usrtxt->geometry(), twips::rect(1560, 240, 5295, 615));
+        QCOMPARE(f.showcommand->geometry(), twips::rect(3360, 7440, 4455, 735));
+        for (const auto& [line, y] : {std::pair{f.Line1, 5280}, std::pair{f.Line3, 7320}}) {
+            QCOMPARE(line->mapTo(w, QPoint(0, 0)).x(), 0);
+            QCOMPARE(line->width(), w->width());
+            const int top = line->y() - f.client->y();
+            QVERIFY(top <= twips::toPixelsY(y) && top + 3 > twips::toPixelsY(y));
+        }
         QVERIFY(!f.scroller->horizontalScrollBar()->isVisible());
         QVERIFY(!f.scroller->verticalScrollBar()->isVisible());
+    }
+
+    // Enter and the keypad's Enter press the focused button, as Space does; the button has
+    // the focus when the window opens.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keypad");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << false;
+    }
+    void enterPressesTheFocusedButton() {
+        QFETCH(int, key);
+        QFETCH(bool, keypad);
+        VelmoraForm& f = r->window();
+        f.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window()));
+        QCOMPARE(QApplication::focusWidget(), f.showcommand);
+        QTest::keyClick(f.showcommand, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(r->run.messages.boxes.size(), 2);
+        QCOMPARE(f.showcommand->text(), QString("Refresh"));
+        QVERIFY(!f.usrtxt->text().isEmpty());
+        // A modified Enter is not a press.
+        QTest::keyClick(f.showcommand, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(r->run.messages.boxes.size(), 2);
     }
 };
 

@@ -1,0 +1,42 @@
+#include "runtime/CommandButton.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace velmora {
+
+namespace {
+
+// The mark's inset from the button's edge, clear of every style's frame and default outline.
+constexpr int FocusInset = 4;
+
+} // namespace
+
+CommandButton::CommandButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent) {}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isEnabled()) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void CommandButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    // In the caption's colour, which the style keeps legible on the button's face.
+    QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(FocusInset + 0.5, FocusInset + 0.5, -FocusInset - 0.5,
+                                             -FocusInset - 0.5));
+}
+
+} // namespace velmora
