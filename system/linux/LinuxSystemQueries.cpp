@@ -23,8 +23,9 @@ namespace linux_backend {
 namespace {
 
 // The effective memory limit of the process's control groups and that group's use without
-// its inactive file cache, which the kernel reclaims before it runs out: outside a group
-// MemAvailable counts that cache as available, so inside one it counts too.
+// its file cache, active or inactive, which the kernel reclaims before it fails an allocation
+// in the group: outside a group MemAvailable counts that cache as available, so inside one it
+// counts too.
 struct GroupMemory {
     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t used = 0;
@@ -34,11 +35,10 @@ struct GroupMemory {
 struct MemoryFiles {
     const char* limit;
     const char* usage;
-    const char* inactiveFile; // the key in memory.stat, for the group and all below it
+    const char* fileCache; // the key in memory.stat, for the group and all below it
 };
-constexpr MemoryFiles V2Files{"memory.max", "memory.current", "inactive_file"};
-constexpr MemoryFiles V1Files{"memory.limit_in_bytes", "memory.usage_in_bytes",
-                              "total_inactive_file"};
+constexpr MemoryFiles V2Files{"memory.max", "memory.current", "file"};
+constexpr MemoryFiles V1Files{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_cache"};
 
 // Walks from the process's group up to the root of one hierarchy and keeps the tightest
 // limit; a group's limit binds every group below it.
@@ -56,10 +56,10 @@ void tightenByHierarchy(LinuxSources& sources, const std::string& mount, std::st
                     const auto usage = sources.readTextFile(folder + "/" + files.usage);
                     const auto stat = sources.readTextFile(folder + "/memory.stat");
                     const std::uint64_t used = usage ? parseCgroupValue(*usage).value_or(0) : 0;
-                    const std::uint64_t inactive =
-                        stat ? parseMemoryStat(*stat, files.inactiveFile).value_or(0) : 0;
+                    const std::uint64_t cache =
+                        stat ? parseMemoryStat(*stat, files.fileCache).value_or(0) : 0;
                     memory.limit = *limit;
-                    memory.used = used - std::min(used, inactive);
+                    memory.used = used - std::min(used, cache);
                 }
             }
         }
@@ -286,8 +286,12 @@ BOOL LinuxSystemQueries::GetComputerNameA(char* buffer, std::int32_t* size) {
     std::string name = sources_.hostName().value_or(std::string());
     if (name.empty())
         return 0;
-    // The first label of the host name, no longer than the longest name Windows gives.
-    name = name.substr(0, name.find('.')).substr(0, 15);
+    // The first label of the host name, in the code page and no longer than the longest name
+    // Windows gives, 15 bytes, cut between characters. Names beyond ASCII are set as UTF-8.
+    name =
+        utf8ToCodePage(std::string_view(name).substr(0, name.find('.')), systemCodePageName(), 15);
+    if (name.empty())
+        return 0;
     if (!writeTextWithNul(name, buffer, *size)) {
         *size = static_cast<std::int32_t>(name.size() + 1);
         return 0;

@@ -81,7 +81,7 @@ public:
         put("/proc/self/cgroup", "0::/velmora.service\n");
         put(Group + "memory.max", "2147483648\n");
         put(Group + "memory.current", "1000\n");
-        put(Group + "memory.stat", "active_file 400\ninactive_file 400\n");
+        put(Group + "memory.stat", "file 800\nactive_file 400\ninactive_file 400\n");
         put("/proc/self/mountinfo", fixture("mountinfo"));
         put("/etc/os-release", fixture("os-release-debian"));
         put("/proc/bus/input/devices", fixture("input-devices-24"));
@@ -192,7 +192,7 @@ Texts healthy() {
     return {
         {"usrtxt", "alice"},
         {"TotalPhysicalMemorytxt", "2,147,483,648"},  // the control group's limit
-        {"TotalAvailableMemorytxt", "2,147,483,048"}, // less the use without its inactive cache
+        {"TotalAvailableMemorytxt", "2,147,483,448"}, // less the use without its file cache
         {"TVMtxt", "140,737,488,351,232"},
         {"TAVMtxt", "140,736,626,003,968"},
         {"ScreenResolutiontxt", "1024 X 768"},
@@ -349,16 +349,15 @@ private slots:
         row("memory.current above the limit",
             {{Group + "memory.current", Kind::Content, "99999999999\n"}},
             {{"TotalAvailableMemorytxt", "000"}});
-        // memory.stat: without a readable inactive file cache, all of the use counts.
+        // memory.stat: without a readable file cache, all of the use counts.
         const Texts wholeUse = {{"TotalAvailableMemorytxt", "2,147,482,648"}};
         row("memory.stat missing", {{Group + "memory.stat", Kind::Missing}}, wholeUse);
         row("memory.stat garbage", {{Group + "memory.stat", Kind::Content, junk}}, wholeUse);
         row("memory.stat a folder", {{Group + "memory.stat", Kind::Folder}}, wholeUse);
-        row("memory.stat inactive file beyond 64 bits",
-            {{Group + "memory.stat", Kind::Content, "inactive_file 99999999999999999999\n"}},
-            wholeUse);
-        row("memory.stat inactive file above the use",
-            {{Group + "memory.stat", Kind::Content, "inactive_file 5000\n"}},
+        row("memory.stat file cache beyond 64 bits",
+            {{Group + "memory.stat", Kind::Content, "file 99999999999999999999\n"}}, wholeUse);
+        row("memory.stat file cache above the use",
+            {{Group + "memory.stat", Kind::Content, "file 5000\n"}},
             {{"TotalAvailableMemorytxt", "2,147,483,648"}});
 
         // /proc/self/status: without VmSize the whole address space counts as available.

@@ -147,16 +147,15 @@ GroupLimit groupLimit() {
 // What stands at the path the source reader is given.
 enum class Source { Sized, Fifo, FifoWithWriter, Zero, Folder, Proc, Sys };
 
-// A group's use without its inactive file cache, read straight from its files.
+// A group's use without its file cache, read straight from its files.
 qint64 groupUseWithoutCache(const QString& folder, bool v1) {
     const qint64 use = readAll(folder + (v1 ? "/memory.usage_in_bytes" : "/memory.current"))
                            .trimmed()
                            .toLongLong();
-    const QRegularExpression line(
-        QString("^%1 (\\d+)$").arg(v1 ? "total_inactive_file" : "inactive_file"),
-        QRegularExpression::MultilineOption);
-    const qint64 inactive = line.match(readAll(folder + "/memory.stat")).captured(1).toLongLong();
-    return std::max<qint64>(use - inactive, 0);
+    const QRegularExpression line(QString("^%1 (\\d+)$").arg(v1 ? "total_cache" : "file"),
+                                  QRegularExpression::MultilineOption);
+    const qint64 cache = line.match(readAll(folder + "/memory.stat")).captured(1).toLongLong();
+    return std::max<qint64>(use - cache, 0);
 }
 
 // Writes `text` to a control-group file; false when the kernel refuses it.
@@ -579,11 +578,21 @@ private slots:
         const QString v1 = "/sys/fs/cgroup/memory/user.slice/user-1000.slice/session-3.scope";
         const qint64 memTotal = 16318772LL * 1024, lots = 9876544LL * 1024;
         const qint64 gib = 1073741824;
-        // A 1 GiB group after a 600 MB file was read: 629,227,520 bytes of it inactive cache.
-        const qint64 use = 661266432, withoutCache = 661266432 - 629227520;
+        // A 1 GiB group after a 600 MB file was read: 640,270,336 bytes of file cache, most of
+        // it inactive.
+        const qint64 use = 661266432, withoutCache = 661266432 - 640270336;
+        // The same group with 700 MB of its cache active (read twice): 734,003,200 bytes of
+        // file cache, which the kernel reclaims all the same before it fails an allocation.
+        const qint64 activeUse = 747532288, withoutActiveCache = activeUse - 734003200;
         QTest::newRow("v2: inactive file counts as available")
             << "cgroup-v2" << v2 << "1073741824" << use << "cgroup-v2-memory.stat" << lots << gib
             << gib - withoutCache;
+        QTest::newRow("v2: active file counts as available")
+            << "cgroup-v2" << v2 << "1073741824" << activeUse << "cgroup-v2-memory.stat-active"
+            << lots << gib << gib - withoutActiveCache;
+        QTest::newRow("v1: active file counts as available")
+            << "cgroup-v1" << v1 << "1073741824" << activeUse << "cgroup-v1-memory.stat-active"
+            << lots << gib << gib - withoutActiveCache;
         QTest::newRow("v2: never above MemAvailable")
             << "cgroup-v2" << v2 << "1073741824" << use << "cgroup-v2-memory.stat"
             << qint64(512000000) << gib << qint64(512000000);
@@ -602,7 +611,7 @@ private slots:
         QTest::newRow("v2: limit over MemTotal")
             << "cgroup-v2" << v2 << "99999999999999" << use << "cgroup-v2-memory.stat" << lots
             << memTotal << lots;
-        QTest::newRow("v1: total_inactive_file, not the group's own")
+        QTest::newRow("v1: total_cache, not the group's own")
             << "cgroup-v1" << v1 << "1073741824" << use << "cgroup-v1-memory.stat" << lots << gib
             << gib - withoutCache;
         QTest::newRow("v1: never above MemAvailable")
@@ -643,7 +652,7 @@ private slots:
                : "/sys/fs/cgroup/system.slice/velmora.service";
         sources.files[own + limitFile] = v1 ? "9223372036854771712\n" : "max\n";
         sources.files[own + usageFile] = "5\n";
-        sources.files[own + "/memory.stat"] = "inactive_file 1\ntotal_inactive_file 1\n";
+        sources.files[own + "/memory.stat"] = "file 1\ncache 1\ntotal_cache 1\n";
         const std::string folder = group.toStdString();
         sources.files[folder + limitFile] = limit.toStdString() + "\n";
         if (use >= 0)
@@ -845,6 +854,12 @@ private slots:
         QTest::newRow("first label") << "mypc.example.org" << 20 << true << "mypc" << 4;
         QTest::newRow("cut to 15")
             << "averyveryverylonghostname" << 20 << true << "averyveryverylo" << 15;
+        // Two bytes a character: 16 bytes, of which the eighth character would be cut.
+        QTest::newRow("cut between characters") << "ääääääää" << 20 << true << "äääääää" << 14;
+        QTest::newRow("cut after a one-byte character")
+            << "aääääääää" << 20 << true << "aäääääää" << 15;
+        QTest::newRow("cut before a three-byte character")
+            << "abcdefghijklm日本" << 20 << true << "abcdefghijklm" << 13;
         QTest::newRow("does not fit") << "mypc" << 4 << false << "" << 5;
         QTest::newRow("just fits") << "mypc" << 5 << true << "mypc" << 4;
         QTest::newRow("no host name") << "" << 20 << false << "" << 5;
@@ -856,12 +871,12 @@ private slots:
         QFETCH(int, sizeAfter);
         FakeSources sources;
         if (!host.isEmpty())
-            sources.host = host.toStdString();
+            sources.host = host.toUtf8().toStdString();
         LinuxSystemQueries queries(sources);
         std::array<char, 20> buffer{};
         std::int32_t size = bufferSize;
         QCOMPARE(queries.GetComputerNameA(buffer.data(), &size) != 0, succeeds);
-        QTEST(QString::fromLatin1(buffer.data()), "written");
+        QTEST(QString::fromUtf8(buffer.data()), "written");
         if (!host.isEmpty())
             QCOMPARE(size, sizeAfter);
     }
