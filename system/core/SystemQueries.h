@@ -81,6 +81,13 @@ public:
                                    std::int32_t* bytesPerSector, std::int32_t* freeClusters,
                                    std::int32_t* totalClusters) = 0;
 
+    // Reads the bytes of the drive whose root is `rootPath`: those free to the caller, the
+    // drive's size, and all its free bytes, each exact in 64 bits. On failure the three keep
+    // what they held and 0 is returned.
+    virtual BOOL GetDiskFreeSpaceExA(const char* rootPath,
+                                     std::uint64_t* freeBytesAvailableToCaller,
+                                     std::uint64_t* totalBytes, std::uint64_t* totalFreeBytes) = 0;
+
     // A capability of the display behind `hdc`; with NUMCOLORS the number of colours,
     // 2^bits with bits the colour bits of the screen, alpha not counted: on Linux those of its
     // visual (0 past 30 bits), on Windows its bits per pixel, at most 24.

@@ -155,7 +155,7 @@ std::optional<FileSystemStats> LinuxSources::fileSystemStats(const std::string& 
     if (::statvfs(path.c_str(), &stats) != 0)
         return std::nullopt;
     return FileSystemStats{stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize, stats.f_blocks,
-                           stats.f_bavail};
+                           stats.f_bavail, stats.f_bfree};
 }
 
 std::optional<std::string> LinuxSources::kernelRelease() {

@@ -13,6 +13,7 @@ struct FileSystemStats {
     std::uint64_t fragmentSize = 0;
     std::uint64_t blocks = 0;
     std::uint64_t blocksAvailable = 0; // free blocks an unprivileged user may use
+    std::uint64_t blocksFree = 0;      // free blocks, those kept for the superuser included
 };
 
 // Everything the Linux backend reads from the system goes through here, so that tests can

@@ -211,6 +211,30 @@ BOOL LinuxSystemQueries::GetDiskFreeSpaceA(const char* rootPath, std::int32_t* s
     return 1;
 }
 
+BOOL LinuxSystemQueries::GetDiskFreeSpaceExA(const char* rootPath,
+                                             std::uint64_t* freeBytesAvailableToCaller,
+                                             std::uint64_t* totalBytes,
+                                             std::uint64_t* totalFreeBytes) {
+    if (rootPath == nullptr)
+        return 0;
+    const auto stats = sources_.fileSystemStats(rootPath);
+    if (!stats)
+        return 0;
+    std::uint64_t available = 0, total = 0, free = 0;
+    // Bytes past 64 bits fail the query, as no drive has them; the cluster query tells then.
+    if (__builtin_mul_overflow(stats->blocksAvailable, stats->fragmentSize, &available) ||
+        __builtin_mul_overflow(stats->blocks, stats->fragmentSize, &total) ||
+        __builtin_mul_overflow(stats->blocksFree, stats->fragmentSize, &free))
+        return 0;
+    if (freeBytesAvailableToCaller)
+        *freeBytesAvailableToCaller = available;
+    if (totalBytes)
+        *totalBytes = total;
+    if (totalFreeBytes)
+        *totalFreeBytes = free;
+    return 1;
+}
+
 std::int32_t LinuxSystemQueries::GetDeviceCaps(HDC hdc, std::int32_t index) {
     if (index != NUMCOLORS)
         return 0;

@@ -18,6 +18,8 @@ public:
     BOOL GetDiskFreeSpaceA(const char* rootPath, std::int32_t* sectorsPerCluster,
                            std::int32_t* bytesPerSector, std::int32_t* freeClusters,
                            std::int32_t* totalClusters) override;
+    BOOL GetDiskFreeSpaceExA(const char* rootPath, std::uint64_t* freeBytesAvailableToCaller,
+                             std::uint64_t* totalBytes, std::uint64_t* totalFreeBytes) override;
     std::int32_t GetDeviceCaps(HDC hdc, std::int32_t index) override;
     BOOL GetVersionExA(OSVERSIONINFOA* info) override;
     void GetSystemInfo(SYSTEM_INFO* info) override;

@@ -707,6 +707,56 @@ private slots:
         QCOMPARE(QList<int>({sectors, bytes, free, total}), QList<int>({8, 512, 10, 1000}));
     }
 
+    void diskBytes_data() {
+        QTest::addColumn<quint64>("fragment");
+        QTest::addColumn<quint64>("blocks");
+        QTest::addColumn<quint64>("available");
+        QTest::addColumn<quint64>("free");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<quint64>("totalBytes");
+        QTest::addColumn<quint64>("availableBytes");
+        QTest::addColumn<quint64>("freeBytes");
+        // An odd count of 4 KiB blocks, past the signed 32-bit range: exact, no block lost.
+        QTest::newRow("9001 GiB ext4")
+            << quint64(4096) << quint64(2340670809) << quint64(2197265626) << quint64(2300000001)
+            << true << quint64(9587387633664) << quint64(9000000004096) << quint64(9420800004096);
+        QTest::newRow("fragments under a sector")
+            << quint64(100) << quint64(7) << quint64(3) << quint64(5) << true << quint64(700)
+            << quint64(300) << quint64(500);
+        QTest::newRow("bytes past 64 bits")
+            << quint64(1) << 1 + std::numeric_limits<quint64>::max() / 2 << quint64(0) << quint64(0)
+            << true << 1 + std::numeric_limits<quint64>::max() / 2 << quint64(0) << quint64(0);
+        QTest::newRow("bytes past 64 bits fail")
+            << quint64(4) << std::numeric_limits<quint64>::max() / 2 << quint64(0) << quint64(0)
+            << false << quint64(7) << quint64(8) << quint64(9);
+    }
+    void diskBytes() {
+        QFETCH(quint64, fragment);
+        QFETCH(quint64, blocks);
+        QFETCH(quint64, available);
+        QFETCH(quint64, free);
+        QFETCH(bool, succeeds);
+        FakeSources sources;
+        sources.stats = FileSystemStats{fragment, blocks, available, free};
+        LinuxSystemQueries queries(sources);
+        std::uint64_t availableBytes = 8, totalBytes = 7, freeBytes = 9;
+        QCOMPARE(queries.GetDiskFreeSpaceExA("/srv/", &availableBytes, &totalBytes, &freeBytes) !=
+                     0,
+                 succeeds);
+        QCOMPARE(sources.statsPath, std::string("/srv/"));
+        QTEST(quint64(totalBytes), "totalBytes");
+        QTEST(quint64(availableBytes), "availableBytes");
+        QTEST(quint64(freeBytes), "freeBytes");
+    }
+
+    void failedStatvfsLeavesTheBytes() {
+        FakeSources sources;
+        LinuxSystemQueries queries(sources);
+        std::uint64_t available = 1, total = 2, free = 3;
+        QCOMPARE(queries.GetDiskFreeSpaceExA("/home/", &available, &total, &free), 0);
+        QCOMPARE(QList<quint64>({available, total, free}), QList<quint64>({1, 2, 3}));
+    }
+
     void driveOfAFolder_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("root");
