@@ -13,10 +13,12 @@
 #include <link.h>
 #include <memory>
 #include <new>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
@@ -103,40 +105,26 @@ std::size_t LinuxSources::textFileCap(const std::string& path) {
     return 4 * MiB;
 }
 
-std::optional<std::string> LinuxSources::readRegularFile(const std::string& path, std::size_t cap) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    // /proc files report no size, so read until the end, into a buffer that doubles as it
-    // fills (the allocator moves large ones without copying), and make the text of it once:
-    // a list of thousands of lines costs few reads and one copy.
-    struct Free {
-        void operator()(char* p) const { std::free(p); }
-    };
-    std::size_t size = std::min<std::size_t>(cap, 65536) + 1;
-    std::unique_ptr<char, Free> buffer(static_cast<char*>(std::malloc(size)));
+namespace {
+
+// Reads the open file from its start into `room` (of `size` bytes, grown with realloc as it
+// fills: the allocator moves large ones without copying); the bytes read, nullopt on a
+// failed read or past `cap` bytes. /proc files report no size, so they are read to the end.
+std::optional<std::size_t> readFromStart(int fd, std::size_t cap, char*& room, std::size_t& size) {
     std::size_t filled = 0;
     for (;;) {
-        if (buffer == nullptr)
-            throw std::bad_alloc();
         if (filled == size) {
             if (size > cap)
                 return std::nullopt;
-            size = std::min(cap, 2 * size) + 1;
-            char* grown = static_cast<char*>(std::realloc(buffer.get(), size));
-            if (grown == nullptr)
+            const std::size_t grown =
+                size == 0 ? std::min<std::size_t>(cap, 65536) + 1 : std::min(cap, 2 * size) + 1;
+            char* moved = static_cast<char*>(std::realloc(room, grown));
+            if (moved == nullptr)
                 throw std::bad_alloc();
-            buffer.release();
-            buffer.reset(grown);
+            room = moved;
+            size = grown;
         }
-        const ssize_t n = ::read(fd, buffer.get() + filled, size - filled);
+        const ssize_t n = ::pread(fd, room + filled, size - filled, static_cast<off_t>(filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -147,7 +135,88 @@ std::optional<std::string> LinuxSources::readRegularFile(const std::string& path
     }
     if (filled > cap)
         return std::nullopt;
-    return std::string(buffer.get(), filled);
+    return filled;
+}
+
+// Opens a source without waiting (a FIFO would wait for a writer); -1 unless it is a regular
+// file, as /proc and /sys files are.
+int openRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The program file, opened once: the file it is stays the same while the program runs.
+int programFileDescriptor() {
+    static const int fd = ::open("/proc/self/exe", O_PATH | O_CLOEXEC);
+    return fd;
+}
+
+} // namespace
+
+std::optional<std::string> LinuxSources::readRegularFile(const std::string& path, std::size_t cap) {
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return std::nullopt;
+    char* room = nullptr;
+    std::size_t size = 0;
+    const struct Closer {
+        int fd;
+        char*& room;
+        ~Closer() {
+            ::close(fd);
+            std::free(room);
+        }
+    } closer{fd, room};
+    const auto filled = readFromStart(fd, cap, room, size);
+    if (!filled)
+        return std::nullopt;
+    return std::string(room, *filled);
+}
+
+std::optional<std::string_view> LinuxSources::readHeldTextFile(const std::string& path) {
+    auto text = readTextFile(path);
+    if (!text)
+        return std::nullopt;
+    std::string& held = held_[path];
+    held = std::move(*text);
+    return std::string_view(held);
+}
+
+bool LinuxSources::mountTableChanged() {
+    return true;
+}
+
+std::optional<ProgramFile> LinuxSources::programFile() {
+    const int fd = programFileDescriptor();
+    if (fd < 0)
+        return std::nullopt;
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &status) == 0) {
+        ProgramFile file{status.stx_dev_major, status.stx_dev_minor, std::nullopt};
+        if (status.stx_mask & STATX_MNT_ID)
+            file.mountId = status.stx_mnt_id;
+        return file;
+    }
+    struct stat plain {};
+    if (::fstat(fd, &plain) != 0)
+        return std::nullopt;
+    return ProgramFile{major(plain.st_dev), minor(plain.st_dev), std::nullopt};
+}
+
+std::optional<FileSystemStats> LinuxSources::programFileSystemStats() {
+    const int fd = programFileDescriptor();
+    struct statvfs stats {};
+    if (fd < 0 || ::fstatvfs(fd, &stats) != 0)
+        return std::nullopt;
+    return FileSystemStats{stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize, stats.f_blocks,
+                           stats.f_bavail, stats.f_bfree};
 }
 
 std::optional<FileSystemStats> LinuxSources::fileSystemStats(const std::string& path) {
@@ -246,8 +315,49 @@ std::optional<std::uint32_t> LinuxSources::paletteColour(int group, int role) {
     return static_cast<std::uint32_t>(colour.rgb() & 0xFFFFFFu);
 }
 
+SystemSources::~SystemSources() {
+    for (Kept& file : kept_) {
+        ::close(file.fd);
+        std::free(file.room);
+    }
+    if (mountTable_ >= 0)
+        ::close(mountTable_);
+}
+
+std::optional<std::string_view> SystemSources::readHeldTextFile(const std::string& path) {
+    // The files a press reads: opened once, read again from their start at each press.
+    static constexpr std::string_view KeptOpen[] = {"/proc/meminfo", "/proc/self/status",
+                                                    "/proc/self/cgroup", "/proc/self/mountinfo",
+                                                    "/proc/bus/input/devices"};
+    if (std::find(std::begin(KeptOpen), std::end(KeptOpen), path) == std::end(KeptOpen))
+        return LinuxSources::readHeldTextFile(path);
+    auto file = std::find_if(kept_.begin(), kept_.end(),
+                             [&](const Kept& candidate) { return candidate.path == path; });
+    if (file == kept_.end()) {
+        const int fd = openRegularFile(path);
+        if (fd < 0)
+            return std::nullopt;
+        file = kept_.insert(kept_.end(), Kept{path, fd});
+    }
+    const auto filled = readFromStart(file->fd, textFileCap(path), file->room, file->size);
+    if (!filled)
+        return std::nullopt;
+    return std::string_view(file->room, *filled);
+}
+
+bool SystemSources::mountTableChanged() {
+    if (mountTable_ < 0) {
+        mountTable_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        return true; // never read yet, or not to be watched
+    }
+    pollfd watch{mountTable_, POLLPRI, 0};
+    if (::poll(&watch, 1, 0) < 0)
+        return true;
+    return (watch.revents & (POLLPRI | POLLERR)) != 0;
+}
+
 LinuxSources& realSources() {
-    static LinuxSources sources;
+    static SystemSources sources;
     return sources;
 }
 

@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace velmora::linux_backend {
 
@@ -14,6 +17,14 @@ struct FileSystemStats {
     std::uint64_t blocks = 0;
     std::uint64_t blocksAvailable = 0; // free blocks an unprivileged user may use
     std::uint64_t blocksFree = 0;      // free blocks, those kept for the superuser included
+};
+
+// The program file as the open file gives it: the device of its filesystem and the id of the
+// mount it lies on (nullopt on kernels before 5.8, which do not tell).
+struct ProgramFile {
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+    std::optional<std::uint64_t> mountId;
 };
 
 // Everything the Linux backend reads from the system goes through here, so that tests can
@@ -30,6 +41,11 @@ public:
     // cannot be opened or read, is not a regular file (a FIFO or a device in its place), or
     // holds more than textFileCap(path) bytes.
     virtual std::optional<std::string> readTextFile(const std::string& path);
+    // readTextFile's text, held by the sources until the next call for the same path.
+    virtual std::optional<std::string_view> readHeldTextFile(const std::string& path);
+    // Whether /proc/self/mountinfo may have changed since the last call; true here on every
+    // call, so that a source made of files is read each time.
+    virtual bool mountTableChanged();
     // The most bytes a source may hold, far above any real one: 16 MiB for the mount table
     // and the processor list (a line per mount or per processor field), 4 MiB for the rest.
     static std::size_t textFileCap(const std::string& path);
@@ -39,6 +55,11 @@ public:
     static std::optional<std::string> readRegularFile(const std::string& path, std::size_t cap);
     // statvfs of `path`; nullopt when it fails.
     virtual std::optional<FileSystemStats> fileSystemStats(const std::string& path);
+    // The program file, /proc/self/exe, opened once and kept open; nullopt when it cannot be.
+    virtual std::optional<ProgramFile> programFile();
+    // fstatvfs of the open program file: the filesystem it lies on, whatever is mounted over
+    // its folder since; nullopt when it fails.
+    virtual std::optional<FileSystemStats> programFileSystemStats();
     // The kernel release of uname ("6.1.0-18-amd64").
     virtual std::optional<std::string> kernelRelease();
     // The host name as gethostname gives it.
@@ -57,6 +78,35 @@ public:
     // A colour of the application palette by its group and role (QPalette's enum values),
     // laid out 0xRRGGBB; nullopt without an application.
     virtual std::optional<std::uint32_t> paletteColour(int group, int role);
+
+private:
+    std::map<std::string, std::string, std::less<>> held_;
+};
+
+// The sources of the running system, as the program reads them press after press: the /proc
+// files read at each press are kept open and read again from their start into the caller's
+// room, and the mount table is polled for a change (the kernel marks one with POLLPRI).
+class SystemSources : public LinuxSources {
+public:
+    SystemSources() = default;
+    ~SystemSources() override;
+    SystemSources(const SystemSources&) = delete;
+    SystemSources& operator=(const SystemSources&) = delete;
+
+    std::optional<std::string_view> readHeldTextFile(const std::string& path) override;
+    bool mountTableChanged() override;
+
+private:
+    // A /proc file kept open, and the room its text is read into, kept between presses.
+    struct Kept {
+        std::string path;
+        int fd = -1;
+        char* room = nullptr;
+        std::size_t size = 0;
+    };
+    std::vector<Kept> kept_;
+    int mountTable_ = -1;
+    bool mountTablePolled_ = false;
 };
 
 LinuxSources& realSources();

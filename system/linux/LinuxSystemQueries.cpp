@@ -75,7 +75,7 @@ void tightenByHierarchy(LinuxSources& sources, const std::string& mount, std::st
 
 GroupMemory groupMemory(LinuxSources& sources) {
     GroupMemory memory;
-    const auto text = sources.readTextFile("/proc/self/cgroup");
+    const auto text = sources.readHeldTextFile("/proc/self/cgroup");
     if (!text)
         return memory;
     const CgroupMembership membership = parseCgroupMembership(*text);
@@ -164,7 +164,7 @@ std::uint64_t LinuxSystemQueries::userAddressSpace() {
 void LinuxSystemQueries::GlobalMemoryStatus(MEMORYSTATUS* status) {
     if (status == nullptr)
         return;
-    if (const auto text = sources_.readTextFile("/proc/meminfo")) {
+    if (const auto text = sources_.readHeldTextFile("/proc/meminfo")) {
         const MemInfo info = parseMemInfo(*text);
         std::uint64_t total = info.total.value_or(0);
         std::uint64_t available = std::min(info.available.value_or(0), total);
@@ -185,7 +185,7 @@ void LinuxSystemQueries::GlobalMemoryStatus(MEMORYSTATUS* status) {
         space = std::min(space, *limit);
     status->dwTotalVirtual = space;
     std::uint64_t used = 0;
-    if (const auto text = sources_.readTextFile("/proc/self/status"))
+    if (const auto text = sources_.readHeldTextFile("/proc/self/status"))
         used = parseVmSize(*text).value_or(0);
     status->dwAvailVirtual = space > used ? space - used : 0;
 }
@@ -195,7 +195,7 @@ BOOL LinuxSystemQueries::GetDiskFreeSpaceA(const char* rootPath, std::int32_t* s
                                            std::int32_t* totalClusters) {
     if (rootPath == nullptr)
         return 0;
-    const auto stats = sources_.fileSystemStats(rootPath);
+    const auto stats = statsOf(rootPath);
     if (!stats)
         return 0;
     const ClusterCounters counters =
@@ -217,7 +217,7 @@ BOOL LinuxSystemQueries::GetDiskFreeSpaceExA(const char* rootPath,
                                              std::uint64_t* totalFreeBytes) {
     if (rootPath == nullptr)
         return 0;
-    const auto stats = sources_.fileSystemStats(rootPath);
+    const auto stats = statsOf(rootPath);
     if (!stats)
         return 0;
     std::uint64_t available = 0, total = 0, free = 0;
@@ -343,7 +343,7 @@ std::int32_t LinuxSystemQueries::GetKeyboardType(std::int32_t typeFlag) {
     if (typeFlag != 2)
         return 0;
     // Without a readable keyboard, the standard PC keyboard.
-    const auto text = sources_.readTextFile("/proc/bus/input/devices");
+    const auto text = sources_.readHeldTextFile("/proc/bus/input/devices");
     return (text ? maxFunctionKeys(*text) : std::nullopt).value_or(12);
 }
 
@@ -360,13 +360,27 @@ std::uint32_t LinuxSystemQueries::GetSysColor(std::int32_t index) {
     return red | green << 8 | blue << 16;
 }
 
-Drive LinuxSystemQueries::DriveOf(const std::string& folder) {
+Drive LinuxSystemQueries::DriveOf(const std::string&) {
+    // The program file's filesystem stays; only a change of the mount table can move its
+    // mount point, so the table is read again only then.
+    const bool changed = sources_.mountTableChanged(); // asked every time: it marks the state read
+    if (drive_ && !changed)
+        return *drive_;
     std::optional<std::string> mount;
-    if (!folder.empty() && folder.front() == '/')
-        if (const auto text = sources_.readTextFile("/proc/self/mountinfo"))
-            mount = mountPointOf(*text, folder);
+    if (const auto file = sources_.programFile())
+        if (const auto text = sources_.readHeldTextFile("/proc/self/mountinfo"))
+            mount = mountPointOf(*text, MountOfFile{file->mountId, file->major, file->minor});
+    driveOfProgramFile_ = mount.has_value();
     const std::string shown = mount.value_or("/");
-    return {shown.back() == '/' ? shown : shown + "/", shown};
+    drive_ = Drive{shown.back() == '/' ? shown : shown + "/", shown};
+    return *drive_;
+}
+
+std::optional<FileSystemStats> LinuxSystemQueries::statsOf(const char* rootPath) {
+    // The program's drive is read through the open program file: no path names it better.
+    if (driveOfProgramFile_ && drive_ && drive_->root == rootPath)
+        return sources_.programFileSystemStats();
+    return sources_.fileSystemStats(rootPath);
 }
 
 } // namespace linux_backend

@@ -167,6 +167,12 @@ public:
         statsPaths.append(QString::fromStdString(path));
         return stats;
     }
+    // The program file lies on /home (mount 30 of the mountinfo fixture).
+    std::optional<ProgramFile> programFile() override { return ProgramFile{259, 3, 30}; }
+    std::optional<FileSystemStats> programFileSystemStats() override {
+        statsPaths.append("<program file>");
+        return stats;
+    }
     uid_t effectiveUserId() override { return 1000; }
     std::optional<std::string> loginName(uid_t) override { return texts["loginName"]; }
     std::optional<std::string> kernelRelease() override { return texts["kernelRelease"]; }
@@ -258,7 +264,7 @@ private slots:
         Texts expected = healthy();
         QCOMPARE(boxes, QStringList({expected.take(ComputerBox), expected.take(DirectoryBox)}));
         QCOMPARE(shown(r.window()), expected);
-        QCOMPARE(sources.statsPaths, QStringList{"/home/"});
+        QCOMPARE(sources.statsPaths, QStringList{"<program file>"});
     }
 
     void faultySource_data() {

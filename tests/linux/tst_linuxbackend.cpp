@@ -1,4 +1,5 @@
 #include "system/linux/LinuxCodePage.h"
+#include "system/linux/LinuxParsers.h"
 #include "system/linux/LinuxSystemQueries.h"
 #include "tests/support/TestData.h"
 #include "tests/support/XServer.h"
@@ -22,11 +23,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace velmora;
@@ -69,6 +74,14 @@ public:
     std::optional<FileSystemStats> fileSystemStats(const std::string& path) override {
         statsPath = path;
         return stats;
+    }
+    std::optional<ProgramFile> program;
+    std::optional<FileSystemStats> programStats;
+    int programStatsCalls = 0;
+    std::optional<ProgramFile> programFile() override { return program; }
+    std::optional<FileSystemStats> programFileSystemStats() override {
+        ++programStatsCalls;
+        return programStats;
     }
     std::optional<std::string> kernelRelease() override { return release; }
     std::optional<std::string> hostName() override { return host; }
@@ -335,11 +348,55 @@ private slots:
                  qPrintable(QString("%1 with a use of %2").arg(available).arg(use)));
     }
 
+    // A /proc file kept open between presses reads as it is now, not as it was.
+    void keptFileReadsAfresh() {
+        SystemSources sources;
+        const auto vmSize = [&] {
+            const auto text = sources.readHeldTextFile("/proc/self/status");
+            return text ? parseVmSize(*text).value_or(0) : 0;
+        };
+        const std::uint64_t before = vmSize();
+        QVERIFY(before > 0);
+        constexpr std::size_t Size = 64 << 20;
+        void* mapping = ::mmap(nullptr, Size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(mapping != MAP_FAILED);
+        const std::uint64_t after = vmSize();
+        ::munmap(mapping, Size);
+        QVERIFY2(after >= before + Size, qPrintable(QString("%1 then %2").arg(before).arg(after)));
+        QCOMPARE(vmSize(), before);
+    }
+
+    // The kernel marks a change of the mount table; a press without one reads nothing.
+    void mountTableChangeIsSeen() {
+        // In a child with a mount namespace of its own, so that its mount touches nothing.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(77);
+            SystemSources sources;
+            const bool first = sources.mountTableChanged();
+            const bool unchanged = !sources.mountTableChanged();
+            const bool mounted = ::mount("velmora", "/mnt", "tmpfs", 0, nullptr) == 0;
+            const bool seen = sources.mountTableChanged();
+            const bool seenOnce = !sources.mountTableChanged();
+            ::_exit(!mounted ? 77 : first && unchanged && seen && seenOnce ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            QSKIP("no mount namespace of its own can be made here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // The drive is the filesystem of the program file, this test program.
     void driveAndDiskAgreeWithStatvfs() {
-        const QString folder = QFileInfo(QDir::currentPath()).canonicalFilePath();
+        const QString folder = QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
         const QString mount = mountPointHolding(folder);
         LinuxSystemQueries queries;
-        const Drive drive = queries.DriveOf(folder.toStdString());
+        const Drive drive = queries.DriveOf("/nowhere");
         QCOMPARE(QString::fromStdString(drive.shown), mount);
         QCOMPARE(QString::fromStdString(drive.root), mount.endsWith('/') ? mount : mount + "/");
 
@@ -353,6 +410,13 @@ private slots:
         QVERIFY(cluster * total <= size && size - cluster * total < cluster);
         const double freeBytes = double(stats.f_bavail) * stats.f_frsize;
         QVERIFY(std::abs(double(cluster) * free - freeBytes) <= double(size) / 100 + cluster);
+
+        std::uint64_t availableBytes = 0, totalBytes = 0, allFreeBytes = 0;
+        QVERIFY(queries.GetDiskFreeSpaceExA(drive.root.c_str(), &availableBytes, &totalBytes,
+                                            &allFreeBytes));
+        QCOMPARE(totalBytes, size);
+        QVERIFY(std::abs(double(availableBytes) - freeBytes) <= double(size) / 100);
+        QVERIFY(availableBytes <= allFreeBytes);
     }
 
     void versionAgreesWithUnameAndOsRelease() {
@@ -757,36 +821,101 @@ private slots:
         QCOMPARE(QList<quint64>({available, total, free}), QList<quint64>({1, 2, 3}));
     }
 
-    void driveOfAFolder_data() {
-        QTest::addColumn<QString>("folder");
+    void driveOfTheProgramFile_data() {
+        QTest::addColumn<qint64>("mountId"); // -1: the kernel does not tell
+        QTest::addColumn<uint>("minor");     // of the device 259:minor
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("root filesystem") << "/usr/local/bin"
-                                         << "/"
+        QTest::newRow("root filesystem") << qint64(28) << 2u << "/"
                                          << "/";
-        QTest::newRow("home") << "/home/bob/velmora"
-                              << "/home/"
+        QTest::newRow("home") << qint64(30) << 3u << "/home/"
                               << "/home";
-        QTest::newRow("blank in the mount point") << "/home/alice/My Apps"
-                                                  << "/home/alice/My Apps/"
+        QTest::newRow("home by its device") << qint64(-1) << 3u << "/home/"
+                                            << "/home";
+        QTest::newRow("blank in the mount point") << qint64(40) << 0u << "/home/alice/My Apps/"
                                                   << "/home/alice/My Apps";
     }
-    void driveOfAFolder() {
-        QFETCH(QString, folder);
+    // The folder text plays no part: a folder mounted over since, or one whose name is no
+    // text of the locale, reads the filesystem the program file lies on.
+    void driveOfTheProgramFile() {
+        QFETCH(qint64, mountId);
+        QFETCH(uint, minor);
         FakeSources sources;
         sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        sources.program = ProgramFile{
+            259, minor, mountId < 0 ? std::nullopt : std::optional<std::uint64_t>(mountId)};
+        sources.programStats = FileSystemStats{4096, 2340670809, 10, 20};
         LinuxSystemQueries queries(sources);
-        const Drive drive = queries.DriveOf(folder.toStdString());
-        QTEST(QString::fromStdString(drive.root), "root");
-        QTEST(QString::fromStdString(drive.shown), "shown");
+        for (const char* folder : {"/opt/velmora", "/home/alice/lat\xe9", ""}) {
+            const Drive drive = queries.DriveOf(folder);
+            QTEST(QString::fromStdString(drive.root), "root");
+            QTEST(QString::fromStdString(drive.shown), "shown");
+        }
+        // Its sizes come from the open program file, not from a path.
+        const std::string root = queries.DriveOf("/opt/velmora").root;
+        std::uint64_t available = 0, total = 0, free = 0;
+        QVERIFY(queries.GetDiskFreeSpaceExA(root.c_str(), &available, &total, &free));
+        QCOMPARE(total, 9587387633664ull);
+        std::int32_t sectors = 0, bytes = 0, freeClusters = 0, totalClusters = 0;
+        QVERIFY(queries.GetDiskFreeSpaceA(root.c_str(), &sectors, &bytes, &freeClusters,
+                                          &totalClusters));
+        QCOMPARE(sources.programStatsCalls, 2);
+        QCOMPARE(sources.statsPath, std::string());
+        // Another root is read by its path.
+        queries.GetDiskFreeSpaceExA("/srv/", &available, &total, &free);
+        QCOMPARE(sources.statsPath, std::string("/srv/"));
     }
 
-    void driveWithoutMountinfoIsTheRoot() {
+    void driveWithoutItsMountIsTheRoot_data() {
+        QTest::addColumn<bool>("programFile");
+        QTest::addColumn<bool>("mountinfo");
+        QTest::newRow("no mountinfo") << true << false;
+        QTest::newRow("no program file") << false << true;
+        QTest::newRow("its mount not in the table") << true << true;
+    }
+    void driveWithoutItsMountIsTheRoot() {
+        QFETCH(bool, programFile);
+        QFETCH(bool, mountinfo);
         FakeSources sources;
+        if (mountinfo)
+            sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        if (programFile)
+            sources.program = ProgramFile{8, 1, 7};
         LinuxSystemQueries queries(sources);
         const Drive drive = queries.DriveOf("/opt/velmora");
         QCOMPARE(drive.root, std::string("/"));
         QCOMPARE(drive.shown, std::string("/"));
+        // The root is read by its path: the program file does not lie on it.
+        sources.stats = FileSystemStats{4096, 1000, 10, 10};
+        std::uint64_t available = 0, total = 0, free = 0;
+        QVERIFY(queries.GetDiskFreeSpaceExA("/", &available, &total, &free));
+        QCOMPARE(sources.statsPath, std::string("/"));
+        QCOMPARE(sources.programStatsCalls, 0);
+    }
+
+    // The mount table is read again when the sources say it changed: a filesystem moved
+    // under the program file shows its new mount point.
+    void driveFollowsAChangedMountTable() {
+        class Watched : public FakeSources {
+        public:
+            bool changed = true;
+            int reads = 0;
+            bool mountTableChanged() override { return std::exchange(changed, false); }
+            std::optional<std::string> readTextFile(const std::string& path) override {
+                reads += path == "/proc/self/mountinfo";
+                return FakeSources::readTextFile(path);
+            }
+        } sources;
+        sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        sources.program = ProgramFile{259, 3, 30};
+        LinuxSystemQueries queries(sources);
+        QCOMPARE(queries.DriveOf("/x").shown, std::string("/home"));
+        sources.files["/proc/self/mountinfo"] = "30 28 259:3 / /srv rw - ext4 /dev/x rw\n";
+        QCOMPARE(queries.DriveOf("/x").shown, std::string("/home"));
+        QCOMPARE(sources.reads, 1);
+        sources.changed = true;
+        QCOMPARE(queries.DriveOf("/x").shown, std::string("/srv"));
+        QCOMPARE(sources.reads, 2);
     }
 
     void versionAndServicePack_data() {
