@@ -193,6 +193,10 @@ bool LinuxSources::mountTableChanged() {
     return true;
 }
 
+bool LinuxSources::inputDevicesChanged() {
+    return true;
+}
+
 std::optional<ProgramFile> LinuxSources::programFile() {
     const int fd = programFileDescriptor();
     if (fd < 0)
@@ -322,6 +326,8 @@ SystemSources::~SystemSources() {
     }
     if (mountTable_ >= 0)
         ::close(mountTable_);
+    if (inputDevices_ >= 0)
+        ::close(inputDevices_);
 }
 
 std::optional<std::string_view> SystemSources::readHeldTextFile(const std::string& path) {
@@ -329,19 +335,34 @@ std::optional<std::string_view> SystemSources::readHeldTextFile(const std::strin
     static constexpr std::string_view KeptOpen[] = {"/proc/meminfo", "/proc/self/status",
                                                     "/proc/self/cgroup", "/proc/self/mountinfo",
                                                     "/proc/bus/input/devices"};
-    if (std::find(std::begin(KeptOpen), std::end(KeptOpen), path) == std::end(KeptOpen))
+    // And the control groups' files, which the kernel also writes afresh at each read; a
+    // process moved to other groups opens theirs, up to a bound.
+    const bool keptOpen =
+        std::find(std::begin(KeptOpen), std::end(KeptOpen), path) != std::end(KeptOpen) ||
+        (path.rfind("/sys/fs/cgroup/", 0) == 0 && kept_.size() < 64);
+    if (!keptOpen)
         return LinuxSources::readHeldTextFile(path);
+    return readKeptFile(path, path);
+}
+
+std::optional<std::string_view> SystemSources::readKeptFile(const std::string& path,
+                                                            const std::string& name) {
     auto file = std::find_if(kept_.begin(), kept_.end(),
                              [&](const Kept& candidate) { return candidate.path == path; });
     if (file == kept_.end()) {
-        const int fd = openRegularFile(path);
+        const int fd = openRegularFile(name);
         if (fd < 0)
             return std::nullopt;
         file = kept_.insert(kept_.end(), Kept{path, fd});
     }
     const auto filled = readFromStart(file->fd, textFileCap(path), file->room, file->size);
-    if (!filled)
+    if (!filled) {
+        // Opened afresh next time: the file may have gone (a group removed) and come back.
+        ::close(file->fd);
+        std::free(file->room);
+        kept_.erase(file);
         return std::nullopt;
+    }
     return std::string_view(file->room, *filled);
 }
 
@@ -354,6 +375,19 @@ bool SystemSources::mountTableChanged() {
     if (::poll(&watch, 1, 0) < 0)
         return true;
     return (watch.revents & (POLLPRI | POLLERR)) != 0;
+}
+
+bool SystemSources::inputDevicesChanged() {
+    // Polled only, never read: the read file's position plays no part in the mark.
+    if (inputDevices_ < 0) {
+        inputDevices_ = ::open("/proc/bus/input/devices", O_RDONLY | O_CLOEXEC);
+        if (inputDevices_ < 0)
+            return true;
+    }
+    pollfd watch{inputDevices_, POLLIN, 0};
+    if (::poll(&watch, 1, 0) < 0)
+        return true;
+    return (watch.revents & (POLLIN | POLLERR | POLLNVAL)) != 0;
 }
 
 LinuxSources& realSources() {

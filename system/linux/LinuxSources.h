@@ -46,6 +46,9 @@ public:
     // Whether /proc/self/mountinfo may have changed since the last call; true here on every
     // call, so that a source made of files is read each time.
     virtual bool mountTableChanged();
+    // Whether /proc/bus/input/devices may have changed since the last call; true here on
+    // every call.
+    virtual bool inputDevicesChanged();
     // The most bytes a source may hold, far above any real one: 16 MiB for the mount table
     // and the processor list (a line per mount or per processor field), 4 MiB for the rest.
     static std::size_t textFileCap(const std::string& path);
@@ -95,6 +98,14 @@ public:
 
     std::optional<std::string_view> readHeldTextFile(const std::string& path) override;
     bool mountTableChanged() override;
+    // The kernel marks a device added or removed by making a kept /proc/bus/input/devices
+    // readable to poll, once for each open file.
+    bool inputDevicesChanged() override;
+
+protected:
+    // Reads the file `name` as the kept source `path` (a benchmark reads a list of its own
+    // in place of /proc/bus/input/devices).
+    std::optional<std::string_view> readKeptFile(const std::string& path, const std::string& name);
 
 private:
     // A /proc file kept open, and the room its text is read into, kept between presses.
@@ -106,7 +117,7 @@ private:
     };
     std::vector<Kept> kept_;
     int mountTable_ = -1;
-    bool mountTablePolled_ = false;
+    int inputDevices_ = -1;
 };
 
 LinuxSources& realSources();

@@ -51,10 +51,10 @@ void tightenByHierarchy(LinuxSources& sources, const std::string& mount, std::st
         // is skipped without building its file names, so the walk stays linear in its length.
         if (mount.size() + group.size() + 1 + longestName < PATH_MAX) {
             const std::string folder = mount + (group == "/" ? std::string() : group);
-            if (const auto text = sources.readTextFile(folder + "/" + files.limit)) {
+            if (const auto text = sources.readHeldTextFile(folder + "/" + files.limit)) {
                 if (const auto limit = parseCgroupValue(*text); limit && *limit < memory.limit) {
-                    const auto usage = sources.readTextFile(folder + "/" + files.usage);
-                    const auto stat = sources.readTextFile(folder + "/memory.stat");
+                    const auto usage = sources.readHeldTextFile(folder + "/" + files.usage);
+                    const auto stat = sources.readHeldTextFile(folder + "/memory.stat");
                     const std::uint64_t used = usage ? parseCgroupValue(*usage).value_or(0) : 0;
                     const std::uint64_t cache =
                         stat ? parseMemoryStat(*stat, files.fileCache).value_or(0) : 0;
@@ -342,9 +342,15 @@ std::int32_t LinuxSystemQueries::GetKeyboardType(std::int32_t typeFlag) {
     // Windows does not know.
     if (typeFlag != 2)
         return 0;
+    // The list is read again only when a device came or went: a host of thousands of devices
+    // would read and search megabytes at each press.
+    const bool changed = sources_.inputDevicesChanged(); // asked every time: it clears the mark
+    if (functionKeys_ && !changed)
+        return *functionKeys_;
     // Without a readable keyboard, the standard PC keyboard.
     const auto text = sources_.readHeldTextFile("/proc/bus/input/devices");
-    return (text ? maxFunctionKeys(*text) : std::nullopt).value_or(12);
+    functionKeys_ = (text ? maxFunctionKeys(*text) : std::nullopt).value_or(12);
+    return *functionKeys_;
 }
 
 std::uint32_t LinuxSystemQueries::GetSysColor(std::int32_t index) {

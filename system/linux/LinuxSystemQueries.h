@@ -40,8 +40,9 @@ private:
     std::optional<FileSystemStats> statsOf(const char* rootPath);
 
     LinuxSources& sources_;
-    std::optional<Drive> drive_;      // as the mount table last read gave it
-    bool driveOfProgramFile_ = false; // whether its mount was found
+    std::optional<Drive> drive_;               // as the mount table last read gave it
+    bool driveOfProgramFile_ = false;          // whether its mount was found
+    std::optional<std::int32_t> functionKeys_; // as the device list last read gave them
 };
 
 } // namespace velmora::linux_backend

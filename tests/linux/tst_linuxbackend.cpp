@@ -366,6 +366,16 @@ private slots:
         QCOMPARE(vmSize(), before);
     }
 
+    // The kernel marks the device list readable to a new watcher, then again only on a change.
+    void inputDevicesMarkedOnceUnchanged() {
+        if (!QFileInfo::exists("/proc/bus/input/devices"))
+            QSKIP("no input device list here");
+        SystemSources sources;
+        QVERIFY(sources.inputDevicesChanged());
+        QVERIFY(!sources.inputDevicesChanged());
+        QVERIFY(!sources.inputDevicesChanged());
+    }
+
     // The kernel marks a change of the mount table; a press without one reads nothing.
     void mountTableChangeIsSeen() {
         // In a child with a mount namespace of its own, so that its mount touches nothing.
@@ -1099,6 +1109,29 @@ private slots:
         LinuxSystemQueries queries(sources);
         QTEST(queries.GetKeyboardType(2), "expected");
         QCOMPARE(queries.GetKeyboardType(0), 0);
+    }
+
+    // The device list is read again when the sources say it changed, and only then.
+    void functionKeysFollowAChangedDeviceList() {
+        class Watched : public FakeSources {
+        public:
+            bool changed = true;
+            int reads = 0;
+            bool inputDevicesChanged() override { return std::exchange(changed, false); }
+            std::optional<std::string> readTextFile(const std::string& path) override {
+                reads += path == "/proc/bus/input/devices";
+                return FakeSources::readTextFile(path);
+            }
+        } sources;
+        sources.files["/proc/bus/input/devices"] = fixture("input-devices-ten-keys");
+        LinuxSystemQueries queries(sources);
+        QCOMPARE(queries.GetKeyboardType(2), 10);
+        sources.files["/proc/bus/input/devices"] = fixture("input-devices-12");
+        QCOMPARE(queries.GetKeyboardType(2), 10);
+        QCOMPARE(sources.reads, 1);
+        sources.changed = true;
+        QCOMPARE(queries.GetKeyboardType(2), 12);
+        QCOMPARE(sources.reads, 2);
     }
 
     void colourFigure_data() {
