@@ -56,9 +56,9 @@ std::optional<int> RecordingSources::screenColourBits(std::uintptr_t windowId) {
     calls.push_back({RawCall::Depth, {}});
     return LinuxSources::screenColourBits(windowId);
 }
-std::optional<std::uint32_t> RecordingSources::paletteColour(int group, int role) {
+std::optional<std::uint32_t> RecordingSources::sysColour(std::int32_t index) {
     calls.push_back({RawCall::Colour, {}});
-    return LinuxSources::paletteColour(group, role);
+    return LinuxSources::sysColour(index);
 }
 
 std::optional<FileSystemStats> RecordingSources::programFileSystemStats() {

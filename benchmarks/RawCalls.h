@@ -32,7 +32,7 @@ public:
     std::uint32_t pageSize() override;
     std::uint32_t processorCount() override;
     std::optional<int> screenColourBits(std::uintptr_t windowId) override;
-    std::optional<std::uint32_t> paletteColour(int group, int role) override;
+    std::optional<std::uint32_t> sysColour(std::int32_t index) override;
 };
 
 // The queries of one press, in the order the statistics window makes them, without the

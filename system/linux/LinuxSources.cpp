@@ -1,11 +1,8 @@
 #include "system/linux/LinuxSources.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-#include <QScreen>
-#include <QWindow>
+#include "system/core/DisplayFacts.h"
+
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -22,56 +19,10 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace velmora::linux_backend {
 
-namespace {
-
-// The bits of a visual's red, green and blue masks.
-std::optional<int> colourBitsOf(const xcb_screen_t* screen, xcb_visualid_t id) {
-    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem != 0;
-         xcb_depth_next(&depth)) {
-        for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem != 0;
-             xcb_visualtype_next(&visual)) {
-            if (visual.data->visual_id == id)
-                return std::popcount(visual.data->red_mask) +
-                       std::popcount(visual.data->green_mask) +
-                       std::popcount(visual.data->blue_mask);
-        }
-    }
-    return std::nullopt;
-}
-
-// On X11 the colour bits are the bits of the red, green and blue masks of the root visual of
-// the screen that holds the window (the first screen without one); nullopt on other platforms.
-std::optional<int> x11ColourBits(std::uintptr_t windowId) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return std::nullopt;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* const connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr)
-        return std::nullopt;
-    xcb_window_t root = XCB_NONE;
-    if (windowId != 0) {
-        const auto cookie = xcb_get_geometry(connection, static_cast<xcb_drawable_t>(windowId));
-        if (xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, cookie, nullptr)) {
-            root = reply->root;
-            std::free(reply);
-        }
-    }
-    const xcb_screen_t* screen = nullptr;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem != 0;
-         xcb_screen_next(&it)) {
-        if (screen == nullptr || it.data->root == root)
-            screen = it.data;
-        if (it.data->root == root)
-            break;
-    }
-    return screen != nullptr ? colourBitsOf(screen, screen->root_visual) : std::nullopt;
-}
-
-} // namespace
+namespace {} // namespace
 
 uid_t LinuxSources::effectiveUserId() {
     return ::geteuid();
@@ -290,33 +241,13 @@ std::uint32_t LinuxSources::processorCount() {
 }
 
 std::optional<int> LinuxSources::screenColourBits(std::uintptr_t windowId) {
-    if (qGuiApp == nullptr)
-        return std::nullopt;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QWindow* shown = nullptr;
-    for (QWindow* window : QGuiApplication::allWindows()) {
-        // Only windows that already have a native window; winId() would create one.
-        if (window->handle() != nullptr && window->winId() == windowId && window->screen()) {
-            screen = window->screen();
-            shown = window;
-            break;
-        }
-    }
-    if (screen == nullptr)
-        return std::nullopt;
-    if (const auto bits = x11ColourBits(shown != nullptr ? windowId : 0))
-        return bits;
-    // Elsewhere the depth tells, less an alpha channel: 32-bit screens have 24 colour bits.
-    const int depth = screen->depth();
-    return depth == 32 ? 24 : depth;
+    DisplayFacts* const facts = displayFacts();
+    return facts != nullptr ? facts->screenColourBits(windowId) : std::nullopt;
 }
 
-std::optional<std::uint32_t> LinuxSources::paletteColour(int group, int role) {
-    if (qGuiApp == nullptr)
-        return std::nullopt;
-    const QColor colour = QGuiApplication::palette().color(static_cast<QPalette::ColorGroup>(group),
-                                                           static_cast<QPalette::ColorRole>(role));
-    return static_cast<std::uint32_t>(colour.rgb() & 0xFFFFFFu);
+std::optional<std::uint32_t> LinuxSources::sysColour(std::int32_t index) {
+    DisplayFacts* const facts = displayFacts();
+    return facts != nullptr ? facts->sysColour(index) : std::nullopt;
 }
 
 SystemSources::~SystemSources() {

@@ -74,13 +74,11 @@ public:
     virtual std::uint32_t pageSize();
     virtual std::uint32_t processorCount();
 
-    // The colour bits (red + green + blue, alpha not counted) of the visual of the screen that
-    // shows the window `windowId` (the primary screen when no such window is known): 16, 24,
-    // 30; nullopt without a display.
+    // The colour bits of the screen that shows the window `windowId`, and the display's
+    // colour (0xRRGGBB) of a Win32 colour index, as the window run time's display facts give
+    // them; nullopt without them (a program without windows).
     virtual std::optional<int> screenColourBits(std::uintptr_t windowId);
-    // A colour of the application palette by its group and role (QPalette's enum values),
-    // laid out 0xRRGGBB; nullopt without an application.
-    virtual std::optional<std::uint32_t> paletteColour(int group, int role);
+    virtual std::optional<std::uint32_t> sysColour(std::int32_t index);
 
 private:
     std::map<std::string, std::string, std::less<>> held_;

@@ -5,7 +5,6 @@
 #include "system/linux/LinuxCodePage.h"
 #include "system/linux/LinuxParsers.h"
 
-#include <QPalette>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -84,56 +83,6 @@ GroupMemory groupMemory(LinuxSources& sources) {
     if (membership.memoryV1)
         tightenByHierarchy(sources, "/sys/fs/cgroup/memory", *membership.memoryV1, V1Files, memory);
     return memory;
-}
-
-// The application palette's role for a Win32 colour index.
-std::optional<std::pair<QPalette::ColorGroup, QPalette::ColorRole>> paletteRoleOf(int index) {
-    using P = QPalette;
-    switch (index) {
-    case 0: // COLOR_SCROLLBAR: the scroll-bar track
-        return std::pair{P::Active, P::Midlight};
-    case 2:  // COLOR_ACTIVECAPTION
-    case 13: // COLOR_HIGHLIGHT
-        return std::pair{P::Active, P::Highlight};
-    case 3: // COLOR_INACTIVECAPTION
-        return std::pair{P::Inactive, P::Highlight};
-    case 4:  // COLOR_MENU
-    case 15: // COLOR_BTNFACE
-        return std::pair{P::Active, P::Button};
-    case 5: // COLOR_WINDOW
-        return std::pair{P::Active, P::Base};
-    case 6:  // COLOR_WINDOWFRAME
-    case 21: // COLOR_3DDKSHADOW
-        return std::pair{P::Active, P::Shadow};
-    case 7: // COLOR_MENUTEXT
-    case 8: // COLOR_WINDOWTEXT
-        return std::pair{P::Active, P::WindowText};
-    case 9:  // COLOR_CAPTIONTEXT
-    case 14: // COLOR_HIGHLIGHTTEXT
-        return std::pair{P::Active, P::HighlightedText};
-    case 12: // COLOR_APPWORKSPACE
-        return std::pair{P::Active, P::Window};
-    case 16: // COLOR_BTNSHADOW
-        return std::pair{P::Active, P::Dark};
-    case 17: // COLOR_GRAYTEXT
-        return std::pair{P::Disabled, P::Text};
-    case 18: // COLOR_BTNTEXT
-        return std::pair{P::Active, P::ButtonText};
-    case 19: // COLOR_INACTIVECAPTIONTEXT
-        return std::pair{P::Inactive, P::HighlightedText};
-    case 20: // COLOR_BTNHIGHLIGHT
-        return std::pair{P::Active, P::Light};
-    case 22: // COLOR_3DLIGHT
-        return std::pair{P::Active, P::Midlight};
-    case 23: // COLOR_INFOTEXT
-        return std::pair{P::Active, P::ToolTipText};
-    case 24: // COLOR_INFOBK
-        return std::pair{P::Active, P::ToolTipBase};
-    case 26: // COLOR_HOTLIGHT
-        return std::pair{P::Active, P::Link};
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -354,10 +303,7 @@ std::int32_t LinuxSystemQueries::GetKeyboardType(std::int32_t typeFlag) {
 }
 
 std::uint32_t LinuxSystemQueries::GetSysColor(std::int32_t index) {
-    const auto role = paletteRoleOf(index);
-    if (!role)
-        return 0;
-    const auto rgb = sources_.paletteColour(role->first, role->second);
+    const auto rgb = sources_.sysColour(index);
     if (!rgb)
         return 0;
     const std::uint32_t red = (*rgb >> 16) & 0xFF;

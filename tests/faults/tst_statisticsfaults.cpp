@@ -146,7 +146,7 @@ public:
             rlimit = missing ? std::nullopt : std::optional(numbers.value(0));
         else if (fault.source == "screenColourBits")
             colourBits = missing ? std::nullopt : std::optional(fault.content.toInt());
-        else if (fault.source == "paletteColour")
+        else if (fault.source == "sysColour")
             colour = missing ? std::nullopt
                              : std::optional(static_cast<std::uint32_t>(numbers.value(0)));
         else if (texts.count(fault.source) != 0)
@@ -182,7 +182,7 @@ public:
     std::uint32_t pageSize() override { return 4096; }
     std::uint32_t processorCount() override { return 4; }
     std::optional<int> screenColourBits(std::uintptr_t) override { return colourBits; }
-    std::optional<std::uint32_t> paletteColour(int, int) override { return colour; }
+    std::optional<std::uint32_t> sysColour(std::int32_t) override { return colour; }
 };
 
 // The fields, and the two boxes of a first press, as the healthy machine shows them.
@@ -488,7 +488,7 @@ private slots:
             {{"Colorstxt", "0"}});
         row("colour bits absurd", {{"screenColourBits", Kind::Content, "1000"}},
             {{"Colorstxt", "0"}});
-        row("no palette", {{"paletteColour", Kind::Missing}}, {{"SysColtxt", "0"}});
+        row("no palette", {{"sysColour", Kind::Missing}}, {{"SysColtxt", "0"}});
     }
 
     void faultySource() {

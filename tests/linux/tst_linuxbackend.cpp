@@ -1,3 +1,4 @@
+#include "runtime/QtDisplayFacts.h"
 #include "system/linux/LinuxCodePage.h"
 #include "system/linux/LinuxParsers.h"
 #include "system/linux/LinuxSystemQueries.h"
@@ -64,8 +65,7 @@ public:
     std::optional<std::string> libc;
     std::optional<int> colourBits;
     std::optional<std::uint32_t> colour;
-    int colourGroup = -1;
-    int colourRole = -1;
+    int colourIndex = -1;
 
     std::optional<std::string> readTextFile(const std::string& path) override {
         const auto found = files.find(path);
@@ -88,9 +88,8 @@ public:
     std::optional<std::uint64_t> addressSpaceLimit() override { return rlimit; }
     std::optional<std::string> systemLibraryFile() override { return libc; }
     std::optional<int> screenColourBits(std::uintptr_t) override { return colourBits; }
-    std::optional<std::uint32_t> paletteColour(int group, int role) override {
-        colourGroup = group;
-        colourRole = role;
+    std::optional<std::uint32_t> sysColour(std::int32_t index) override {
+        colourIndex = index;
         return colour;
     }
 };
@@ -1160,14 +1159,30 @@ private slots:
         sources.colour = 0x102030; // red 0x10, green 0x20, blue 0x30
         LinuxSystemQueries queries(sources);
         QCOMPARE(queries.GetSysColor(COLOR_SCROLLBAR), 0x302010u);
-        QCOMPARE(sources.colourGroup, int(QPalette::Active));
-        QCOMPARE(sources.colourRole, int(QPalette::Midlight));
+        QCOMPARE(sources.colourIndex, COLOR_SCROLLBAR);
+        sources.colour.reset();
         QCOMPARE(queries.GetSysColor(999), 0u);
+    }
+
+    // Without the window run time's display facts (a program without windows), the display
+    // readings are 0; with them, they come from the screen and the palette.
+    void displayFactsOfTheRunTime() {
+        LinuxSystemQueries queries;
+        setDisplayFacts(nullptr);
+        const int colours = queries.GetDeviceCaps(0, NUMCOLORS);
+        const std::uint32_t track = queries.GetSysColor(COLOR_SCROLLBAR);
+        installQtDisplayFacts();
+        QCOMPARE(colours, 0);
+        QCOMPARE(track, 0u);
+        QVERIFY(queries.GetDeviceCaps(0, NUMCOLORS) > 0);
+        QCOMPARE(queries.GetSysColor(999), 0u); // no palette role for it
     }
 };
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
+    // As the run time does once the application exists.
+    installQtDisplayFacts();
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (qEnvironmentVariableIsSet(ColourProbe))
         return printColourFigure();
