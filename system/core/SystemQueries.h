@@ -7,7 +7,7 @@
 
 // The system queries the program makes, with the names and argument shapes of the Win32
 // functions it was made for. One backend answers them, picked when the program is built:
-// platform/win32 calls the real functions, platform/linux answers from Linux sources.
+// system/win32 calls the real functions, system/linux answers from Linux sources.
 namespace velmora {
 
 using BOOL = std::int32_t;
@@ -112,12 +112,13 @@ public:
     // The colour of a Win32 colour index, laid out 0x00BBGGRR.
     virtual std::uint32_t GetSysColor(std::int32_t index) = 0;
 
-    // The drive that holds `folder` (the program's folder in native form).
+    // The drive that holds `folder` (the program's folder in native form); on Linux the
+    // mounted filesystem of the program file itself, whatever the folder's text.
     virtual Drive DriveOf(const std::string& folder) = 0;
 };
 
 // The backend the program's readings go through: the one a test installed, else the one the
-// program was built with. Defined by the backends (platform/linux, platform/win32), so that
+// program was built with. Defined by the backends (system/linux, system/win32), so that
 // this core depends on none of them.
 SystemQueries& sys();
 // Makes `queries` the backend (tests install a scripted one); nullptr goes back to the

@@ -85,8 +85,9 @@ private:
 };
 
 // The sources of the running system, as the program reads them press after press: the /proc
-// files read at each press are kept open and read again from their start into the caller's
-// room, and the mount table is polled for a change (the kernel marks one with POLLPRI).
+// and control group files read at each press are kept open and read again from their start,
+// into rooms kept between presses; the mount table and the input devices are polled for a
+// change, which the kernel marks.
 class SystemSources : public LinuxSources {
 public:
     SystemSources() = default;
