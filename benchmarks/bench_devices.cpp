@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -133,14 +134,20 @@ void PressWithManyDevices(benchmark::State& state) {
     usualSources.path = usual.path;
     linux_backend::LinuxSystemQueries manyQueries(manySources), usualQueries(usualSources);
     std::size_t sink = 0;
+    // The heap a first press leaves in use: the rooms kept for the next presses.
+    const auto heapInUse = [] { return static_cast<double>(::mallinfo2().uordblks); };
+    double heap = heapInUse();
     auto start = Clock::now();
     sink += pressQueries(manyQueries);
     const double manyFirst =
         std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const double manyHeap = heapInUse() - heap;
+    heap = heapInUse();
     start = Clock::now();
     sink += pressQueries(usualQueries);
     const double usualFirst =
         std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const double usualHeap = heapInUse() - heap;
     std::vector<double> withMany, withUsual;
     for (auto _ : state) {
         start = Clock::now();
@@ -159,6 +166,8 @@ void PressWithManyDevices(benchmark::State& state) {
     state.counters["goal_x"] = 2;
     state.counters["first_press_us"] = manyFirst;
     state.counters["reference_first_press_us"] = usualFirst;
+    state.counters["first_press_kept_KiB"] = manyHeap / 1024;
+    state.counters["reference_first_press_kept_KiB"] = usualHeap / 1024;
 }
 BENCHMARK(PressWithManyDevices)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 

@@ -58,17 +58,21 @@ std::size_t LinuxSources::textFileCap(const std::string& path) {
 
 namespace {
 
-// Reads the open file from its start into `room` (of `size` bytes, grown with realloc as it
-// fills: the allocator moves large ones without copying); the bytes read, nullopt on a
-// failed read or past `cap` bytes. /proc files report no size, so they are read to the end.
-std::optional<std::size_t> readFromStart(int fd, std::size_t cap, char*& room, std::size_t& size) {
+// Reads the open file from its start into `room` (of `size` bytes, made `first` bytes when
+// empty, then at least 64 KiB, doubled with realloc as it fills: the allocator moves large
+// ones without copying);
+// the bytes read, nullopt on a failed read or past `cap` bytes. /proc files report no size,
+// so they are read to the end.
+std::optional<std::size_t> readFromStart(int fd, std::size_t cap, char*& room, std::size_t& size,
+                                         std::size_t first) {
     std::size_t filled = 0;
     for (;;) {
         if (filled == size) {
             if (size > cap)
                 return std::nullopt;
             const std::size_t grown =
-                size == 0 ? std::min<std::size_t>(cap, 65536) + 1 : std::min(cap, 2 * size) + 1;
+                size == 0 ? std::min(cap, first) + 1
+                          : std::min(cap, std::max<std::size_t>(2 * size, 65536)) + 1;
             char* moved = static_cast<char*>(std::realloc(room, grown));
             if (moved == nullptr)
                 throw std::bad_alloc();
@@ -125,7 +129,7 @@ std::optional<std::string> LinuxSources::readRegularFile(const std::string& path
             std::free(room);
         }
     } closer{fd, room};
-    const auto filled = readFromStart(fd, cap, room, size);
+    const auto filled = readFromStart(fd, cap, room, size, 65536);
     if (!filled)
         return std::nullopt;
     return std::string(room, *filled);
@@ -286,7 +290,9 @@ std::optional<std::string_view> SystemSources::readKeptFile(const std::string& p
             return std::nullopt;
         file = kept_.insert(kept_.end(), Kept{path, fd});
     }
-    const auto filled = readFromStart(file->fd, textFileCap(path), file->room, file->size);
+    // Kept rooms start small: most of these files hold a few hundred bytes, and a large one
+    // grows its room once, on the first press.
+    const auto filled = readFromStart(file->fd, textFileCap(path), file->room, file->size, 4096);
     if (!filled) {
         // Opened afresh next time: the file may have gone (a group removed) and come back.
         ::close(file->fd);
