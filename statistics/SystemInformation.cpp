@@ -1,4 +1,5 @@
 // The memory, display and disk readings of the statistics window.
+#include "runtime/CodePage.h"
 #include "runtime/FittingTextBox.h"
 #include "runtime/RunTime.h"
 #include "runtime/Twips.h"
@@ -54,7 +55,9 @@ void VelmoraForm::SystemInformation() {
         Colorstxt->setFittedText(QString::number(sys().GetDeviceCaps(hDC(), NUMCOLORS)));
 
         const Drive drive = sys().DriveOf(RunTime::programFolder().toLocal8Bit().toStdString());
-        CurrentDrivetxt->setFittedText(QString::fromLocal8Bit(drive.shown));
+        // The mount point is bytes of the code page, as the other query texts are.
+        CurrentDrivetxt->setFittedText(CodePage::decode(
+            QByteArrayView(drive.shown.data(), static_cast<qsizetype>(drive.shown.size()))));
 
         // The byte query is exact; the cluster counts are cut where a drive has more clusters
         // than 32 bits hold (halved, or cut to their low bits under Wine), so they are asked

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <langinfo.h>
 
@@ -97,6 +98,9 @@ private slots:
         r.systemDirectory = "/opt/caf\xe9/lib";
         std::strcpy(r.version.szCSDVersion, "D\xe9"
                                             "bian 12");
+        r.queries.driveOf = [](const std::string&) {
+            return Drive{"/mnt/caf\xe9/", "/mnt/caf\xe9"};
+        };
         r.press();
         VelmoraForm& f = r.window();
         QCOMPARE(f.usrtxt->text(), utf8("Jos\xc3\xa9"));
@@ -108,6 +112,9 @@ private slots:
         QCOMPARE(f.ServicePacktxt->text(), utf8("D\xc3\xa9"
                                                 "bian 12"));
         QCOMPARE(VelmoraModule::ReadUserName().name, utf8("Jos\xc3\xa9"));
+        QCOMPARE(f.CurrentDrivetxt->text(), utf8("/mnt/caf\xc3\xa9"));
+        QVERIFY(std::find(r.queries.calls.begin(), r.queries.calls.end(),
+                          "GetDiskFreeSpaceExA /mnt/caf\xe9/") != r.queries.calls.end());
     }
 
     void textsHandedToAQuery() {
