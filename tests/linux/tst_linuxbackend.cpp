@@ -206,6 +206,27 @@ int printColourFigure() {
     return 0;
 }
 
+// Run as a copy of the test in a folder of its own: the drive, its size, and the same once a
+// filesystem is mounted over the folder, a line each ("mount point|total bytes").
+constexpr const char* DriveProbe = "VELMORA_PRINT_DRIVE";
+int printDrive() {
+    LinuxSystemQueries queries;
+    const auto print = [&] {
+        const Drive drive = queries.DriveOf("/");
+        std::uint64_t available = 0, total = 0, free = 0;
+        if (!queries.GetDiskFreeSpaceExA(drive.root.c_str(), &available, &total, &free))
+            return false;
+        std::printf("%s|%llu\n", drive.shown.c_str(), static_cast<unsigned long long>(total));
+        return true;
+    };
+    if (!print())
+        return 1;
+    const std::string folder = qgetenv(DriveProbe).toStdString();
+    if (::mount("velmora-over", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        return 2;
+    return print() ? 0 : 1;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Source)
@@ -398,6 +419,59 @@ private slots:
         if (WEXITSTATUS(status) == 77)
             QSKIP("no mount namespace of its own can be made here");
         QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // A copy of this program on a filesystem of its own, in a folder whose name is no UTF-8:
+    // its drive is that filesystem, before and after another is mounted over the folder.
+    void driveOfAProgramInAFolderOfNoText() {
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const std::string folder = QFile::encodeName(base.path()).toStdString() + "/lat\xe9";
+        QVERIFY(::mkdir(folder.c_str(), 0700) == 0);
+        // QTemporaryDir cannot name it to remove it.
+        const struct Removal {
+            std::string folder;
+            ~Removal() { ::rmdir(folder.c_str()); }
+        } removal{folder};
+        int channel[2];
+        QVERIFY(::pipe(channel) == 0);
+        const std::string self =
+            QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::dup2(channel[1], 1);
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("velmora", folder.c_str(), "tmpfs", 0, "size=256m") != 0)
+                ::_exit(77);
+            const std::string copy = folder + "/probe";
+            const int in = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+            const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0700);
+            char buffer[65536];
+            for (ssize_t n; in >= 0 && out >= 0 && (n = ::read(in, buffer, sizeof buffer)) > 0;)
+                if (::write(out, buffer, static_cast<std::size_t>(n)) != n)
+                    ::_exit(78);
+            ::close(in);
+            ::close(out);
+            ::setenv(DriveProbe, folder.c_str(), 1);
+            ::execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
+            ::_exit(79);
+        }
+        ::close(channel[1]);
+        std::string output;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<std::size_t>(n));
+        ::close(channel[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            QSKIP("no mount namespace with a filesystem of its own can be made here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        const std::string line = folder + "|" + std::to_string(256ull << 20) + "\n";
+        QCOMPARE(QByteArray::fromStdString(output), QByteArray::fromStdString(line + line));
     }
 
     // The drive is the filesystem of the program file, this test program.
@@ -1180,6 +1254,8 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsSet(DriveProbe))
+        return printDrive();
     QGuiApplication app(argc, argv);
     // As the run time does once the application exists.
     installQtDisplayFacts();
