@@ -16,6 +16,7 @@
 #include "notes/frmTip.h"
 #include "runtime/FittingTextBox.h"
 #include "runtime/IdleWork.h"
+#include "runtime/QtDisplayFacts.h"
 #include "splash/frmSplash.h"
 #include "startup/Program.h"
 #include "statistics/VelmoraForm.h"
@@ -42,6 +43,7 @@ constexpr int LaterPresses = 31;
 
 int rawCalls(int argc, char** argv) {
     QApplication app(argc, argv);
+    installQtDisplayFacts(); // as the run time does once the application exists
     QFile file(QString::fromLocal8Bit(argv[2]));
     if (!file.open(QIODevice::ReadOnly))
         return 1;

@@ -56,9 +56,40 @@ std::optional<int> RecordingSources::screenColourBits(std::uintptr_t windowId) {
     calls.push_back({RawCall::Depth, {}});
     return LinuxSources::screenColourBits(windowId);
 }
-std::optional<std::uint32_t> RecordingSources::paletteColour(int group, int role) {
+std::optional<std::uint32_t> RecordingSources::sysColour(std::int32_t index) {
     calls.push_back({RawCall::Colour, {}});
-    return LinuxSources::paletteColour(group, role);
+    return LinuxSources::sysColour(index);
+}
+
+std::optional<FileSystemStats> RecordingSources::programFileSystemStats() {
+    // The same call through the path of the program file.
+    calls.push_back({RawCall::Statvfs, "/proc/self/exe"});
+    return LinuxSources::programFileSystemStats();
+}
+
+std::size_t pressQueries(velmora::SystemQueries& queries) {
+    using namespace velmora;
+    std::size_t sink = 0;
+    char name[200] = {};
+    std::int32_t size = 199;
+    sink += static_cast<std::size_t>(queries.GetUserNameA(name, &size));
+    MEMORYSTATUS memory{};
+    memory.dwLength = 32;
+    queries.GlobalMemoryStatus(&memory);
+    sink += memory.dwAvailPhys;
+    sink += static_cast<std::size_t>(queries.GetDeviceCaps(0, NUMCOLORS));
+    const Drive drive = queries.DriveOf("/");
+    std::uint64_t available = 0, total = 0, free = 0;
+    sink += static_cast<std::size_t>(
+        queries.GetDiskFreeSpaceExA(drive.root.c_str(), &available, &total, &free));
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    sink += static_cast<std::size_t>(queries.GetVersionExA(&version));
+    SYSTEM_INFO info{};
+    queries.GetSystemInfo(&info);
+    sink += static_cast<std::size_t>(queries.GetKeyboardType(2));
+    sink += queries.GetSysColor(COLOR_SCROLLBAR);
+    return sink + drive.shown.size() + total;
 }
 
 std::size_t makeRawCalls(const std::vector<RawCall>& calls) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "system/core/SystemQueries.h"
 #include "system/linux/LinuxSources.h"
 
 #include <cstddef>
@@ -23,6 +24,7 @@ public:
     std::optional<std::string> readTextFile(const std::string& path) override;
     std::optional<velmora::linux_backend::FileSystemStats>
     fileSystemStats(const std::string& path) override;
+    std::optional<velmora::linux_backend::FileSystemStats> programFileSystemStats() override;
     std::optional<std::string> kernelRelease() override;
     std::optional<std::string> hostName() override;
     std::optional<std::uint64_t> addressSpaceLimit() override;
@@ -30,8 +32,12 @@ public:
     std::uint32_t pageSize() override;
     std::uint32_t processorCount() override;
     std::optional<int> screenColourBits(std::uintptr_t windowId) override;
-    std::optional<std::uint32_t> paletteColour(int group, int role) override;
+    std::optional<std::uint32_t> sysColour(std::int32_t index) override;
 };
+
+// The queries of one press, in the order the statistics window makes them, without the
+// window; returns a checksum of the answers.
+std::size_t pressQueries(velmora::SystemQueries& queries);
 
 // Makes the calls directly, touching each answer so that none is left out; returns a checksum.
 std::size_t makeRawCalls(const std::vector<RawCall>& calls);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +89,87 @@ public:
         return LinuxSources::readTextFile(wanted);
     }
 };
+
+// The sources of the running system, with the device list read, as a press reads it (kept
+// open, into the room kept between presses), from a file of the benchmark's own.
+class SystemWithDeviceList : public linux_backend::SystemSources {
+public:
+    std::string path;
+    std::optional<std::string_view> readHeldTextFile(const std::string& wanted) override {
+        if (wanted == "/proc/bus/input/devices")
+            return readKeptFile(wanted, path);
+        return SystemSources::readHeldTextFile(wanted);
+    }
+};
+
+// A device list of `devices` devices in a file of its own, removed with the object.
+struct DeviceListOnDisk {
+    std::string path;
+    explicit DeviceListOnDisk(int devices) {
+        char name[] = "/tmp/velmora-devices-XXXXXX";
+        const int fd = ::mkstemp(name);
+        const std::string list = deviceList(devices);
+        if (fd >= 0 && ::write(fd, list.data(), list.size()) == static_cast<ssize_t>(list.size()))
+            path = name;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~DeviceListOnDisk() {
+        if (!path.empty())
+            ::unlink(path.c_str());
+    }
+};
+
+// A whole press (every query, through the kept sources) with 10,000 input devices beside a
+// press with a laptop's 12, in turn in the same run; the goal is within 2x. The first press,
+// which makes the list's room, is shown apart.
+void PressWithManyDevices(benchmark::State& state) {
+    DeviceListOnDisk many(10000), usual(12);
+    if (many.path.empty() || usual.path.empty()) {
+        state.SkipWithError("cannot write the device lists");
+        return;
+    }
+    SystemWithDeviceList manySources, usualSources;
+    manySources.path = many.path;
+    usualSources.path = usual.path;
+    linux_backend::LinuxSystemQueries manyQueries(manySources), usualQueries(usualSources);
+    std::size_t sink = 0;
+    // The heap a first press leaves in use: the rooms kept for the next presses.
+    const auto heapInUse = [] { return static_cast<double>(::mallinfo2().uordblks); };
+    double heap = heapInUse();
+    auto start = Clock::now();
+    sink += pressQueries(manyQueries);
+    const double manyFirst =
+        std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const double manyHeap = heapInUse() - heap;
+    heap = heapInUse();
+    start = Clock::now();
+    sink += pressQueries(usualQueries);
+    const double usualFirst =
+        std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const double usualHeap = heapInUse() - heap;
+    std::vector<double> withMany, withUsual;
+    for (auto _ : state) {
+        start = Clock::now();
+        sink += pressQueries(manyQueries);
+        const auto between = Clock::now();
+        sink += pressQueries(usualQueries);
+        const auto end = Clock::now();
+        withMany.push_back(std::chrono::duration<double, std::micro>(between - start).count());
+        withUsual.push_back(std::chrono::duration<double, std::micro>(end - between).count());
+        state.SetIterationTime(std::chrono::duration<double>(between - start).count());
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["press_us"] = median(withMany);
+    state.counters["reference_press_us"] = median(withUsual);
+    state.counters["x_reference"] = median(withMany) / median(withUsual);
+    state.counters["goal_x"] = 2;
+    state.counters["first_press_us"] = manyFirst;
+    state.counters["reference_first_press_us"] = usualFirst;
+    state.counters["first_press_kept_KiB"] = manyHeap / 1024;
+    state.counters["reference_first_press_kept_KiB"] = usualHeap / 1024;
+}
+BENCHMARK(PressWithManyDevices)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 // Reads the file through: the least any reader of it costs.
 std::size_t rawRead(const std::string& path) {

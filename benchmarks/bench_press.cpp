@@ -4,6 +4,7 @@
 // process.
 #include "benchmarks/Median.h"
 #include "benchmarks/RawCalls.h"
+#include "runtime/QtDisplayFacts.h"
 #include "statistics/VelmoraForm.h"
 #include "system/linux/LinuxSystemQueries.h"
 #include "tests/support/MessageRecorder.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    installQtDisplayFacts(); // as the run time does once the application exists
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

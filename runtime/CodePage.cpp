@@ -4,6 +4,7 @@
 
 #include <QStringEncoder>
 #include <algorithm>
+#include <optional>
 
 namespace velmora::CodePage {
 
@@ -51,6 +52,32 @@ bool utf8Cut(QByteArrayView bytes, qsizetype at) {
     return true;
 }
 
+// The text in the code page `name` for a text with characters the code page lacks, each of
+// which becomes one "?": converters substitute in ways of their own (0x1A, a geta mark), and
+// Qt's ICU converters keep their error once set, so each character is encoded on its own and
+// a new encoder follows one that failed.
+QByteArray encodeLacking(const std::string& name, QStringView text) {
+    std::optional<QStringEncoder> encoder(std::in_place, name.c_str(),
+                                          QStringEncoder::Flag::Stateless);
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        encoder->resetState();
+        const QByteArray bytes = encoder->encode(text.sliced(i, length));
+        if (encoder->hasError()) {
+            out.append('?');
+            encoder.emplace(name.c_str(), QStringEncoder::Flag::Stateless);
+        } else {
+            out.append(bytes);
+        }
+        i += length;
+    }
+    return out;
+}
+
 } // namespace
 
 QString decode(QByteArrayView bytes) {
@@ -64,8 +91,12 @@ QByteArray encode(QStringView text) {
         if (name.empty())
             return QStringEncoder(QStringEncoder::System).encode(text);
         QStringEncoder encoder(name.c_str());
-        if (encoder.isValid())
-            return encoder.encode(text);
+        if (encoder.isValid()) {
+            QByteArray whole = encoder.encode(text);
+            if (!encoder.hasError())
+                return whole;
+            return encodeLacking(name, text);
+        }
     }
     return text.toUtf8();
 }

@@ -2,6 +2,7 @@
 
 #include "runtime/Form.h"
 #include "runtime/IdleWork.h"
+#include "runtime/QtDisplayFacts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,6 +146,9 @@ void RunTime::start(const std::function<void()>& main) {
     // window shown must not end it, as Qt's default would.
     if (qGuiApp != nullptr)
         QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The system queries ask the display's facts of the run time, which has the application.
+    if (qGuiApp != nullptr)
+        installQtDisplayFacts();
     guard(main);
     state().mainReturned = true;
     scheduleLifetimeCheck();

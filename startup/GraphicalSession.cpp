@@ -139,8 +139,9 @@ std::string sessionMessage(const SessionFault& fault) {
         reason = "the platform plugin \"" + fault.detail + "\" could not be started";
         break;
     case SessionFault::TooFewColours:
-        reason = "the screen's colour depth is " + fault.detail + "; more than 8 is needed";
-        break;
+        // A session is there; only its screen falls short.
+        return "velmora: the screen's colour depth is " + fault.detail +
+               "; more than 8 is needed\n";
     case SessionFault::Unknown:
         reason = "the window system could not be started";
         break;

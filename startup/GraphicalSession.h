@@ -26,7 +26,7 @@ struct SessionFault {
 };
 
 // The one line the program prints for a fault, its end of line included: the message of a
-// missing graphical session, naming the reason.
+// missing graphical session, naming the reason; for a screen of too few colours, that alone.
 std::string sessionMessage(const SessionFault& fault);
 
 // The fault that one of Qt's messages, given while it starts its window system, reports: Qt

@@ -47,6 +47,10 @@ void resetVariables() {
     BytesPerSector = 0;
     NumberOfFreeClusters = 0;
     TotalNumberOfClusters = 0;
+    FreeBytesAvailableToCaller = 0;
+    TotalNumberOfBytes = 0;
+    TotalNumberOfFreeBytes = 0;
+    DiskReadInBytes = false;
     SysInfo = SYSTEM_INFO{};
 }
 

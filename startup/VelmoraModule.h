@@ -27,6 +27,12 @@ inline std::int32_t SectorsPerCluster = 0;
 inline std::int32_t BytesPerSector = 0;
 inline std::int32_t NumberOfFreeClusters = 0;
 inline std::int32_t TotalNumberOfClusters = 0;
+// The byte query's amounts, kept the same way, and whether the last disk query that answered
+// was the byte query (else the cluster query).
+inline std::uint64_t FreeBytesAvailableToCaller = 0;
+inline std::uint64_t TotalNumberOfBytes = 0;
+inline std::uint64_t TotalNumberOfFreeBytes = 0;
+inline bool DiskReadInBytes = false;
 // Refilled by every reading of the processor class.
 inline SYSTEM_INFO SysInfo{};
 

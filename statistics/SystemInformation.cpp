@@ -1,4 +1,5 @@
 // The memory, display and disk readings of the statistics window.
+#include "runtime/CodePage.h"
 #include "runtime/FittingTextBox.h"
 #include "runtime/RunTime.h"
 #include "runtime/Twips.h"
@@ -19,7 +20,7 @@ QString patterned(std::int64_t value, const char* pattern) {
     return QString::fromStdString(formatPattern(value, pattern, separator));
 }
 
-// Memory amounts are unsigned 64-bit; one past the signed range cannot be shown.
+// Memory and disk amounts are unsigned 64-bit; one past the signed range cannot be shown.
 std::int64_t amount(std::uint64_t bytes) {
     if (bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         raiseOverflow();
@@ -54,18 +55,34 @@ void VelmoraForm::SystemInformation() {
         Colorstxt->setFittedText(QString::number(sys().GetDeviceCaps(hDC(), NUMCOLORS)));
 
         const Drive drive = sys().DriveOf(RunTime::programFolder().toLocal8Bit().toStdString());
-        CurrentDrivetxt->setFittedText(QString::fromLocal8Bit(drive.shown));
+        // The mount point is bytes of the code page, as the other query texts are.
+        CurrentDrivetxt->setFittedText(CodePage::decode(
+            QByteArrayView(drive.shown.data(), static_cast<qsizetype>(drive.shown.size()))));
 
+        // The byte query is exact; the cluster counts are cut where a drive has more clusters
+        // than 32 bits hold (halved, or cut to their low bits under Wine), so they are asked
+        // only where it fails. When both fail, the amounts of the last answer stay.
         namespace M = VelmoraModule;
-        sys().GetDiskFreeSpaceA(drive.root.c_str(), &M::SectorsPerCluster, &M::BytesPerSector,
-                                &M::NumberOfFreeClusters, &M::TotalNumberOfClusters);
-        // 64-bit products: every disk of 2 GiB or more would overflow 32 bits.
-        const std::int64_t total =
-            mul64(mul64(M::SectorsPerCluster, M::TotalNumberOfClusters), M::BytesPerSector);
-        TotalDiskSpacetxt->setFittedText(patterned(total, "#,0"));
-        const std::int64_t free =
-            mul64(mul64(M::SectorsPerCluster, M::NumberOfFreeClusters), M::BytesPerSector);
-        TotalFreeDiskSpacetxt->setFittedText(patterned(free, "#,0"));
+        if (sys().GetDiskFreeSpaceExA(drive.root.c_str(), &M::FreeBytesAvailableToCaller,
+                                      &M::TotalNumberOfBytes, &M::TotalNumberOfFreeBytes))
+            M::DiskReadInBytes = true;
+        else if (sys().GetDiskFreeSpaceA(drive.root.c_str(), &M::SectorsPerCluster,
+                                         &M::BytesPerSector, &M::NumberOfFreeClusters,
+                                         &M::TotalNumberOfClusters))
+            M::DiskReadInBytes = false;
+        if (M::DiskReadInBytes) {
+            TotalDiskSpacetxt->setFittedText(patterned(amount(M::TotalNumberOfBytes), "#,0"));
+            TotalFreeDiskSpacetxt->setFittedText(
+                patterned(amount(M::FreeBytesAvailableToCaller), "#,0"));
+        } else {
+            // 64-bit products: every disk of 2 GiB or more would overflow 32 bits.
+            const std::int64_t total =
+                mul64(mul64(M::SectorsPerCluster, M::TotalNumberOfClusters), M::BytesPerSector);
+            TotalDiskSpacetxt->setFittedText(patterned(total, "#,0"));
+            const std::int64_t free =
+                mul64(mul64(M::SectorsPerCluster, M::NumberOfFreeClusters), M::BytesPerSector);
+            TotalFreeDiskSpacetxt->setFittedText(patterned(free, "#,0"));
+        }
     } catch (const RuntimeError& error) {
         RunTime::reportError(error);
     }

@@ -7,7 +7,7 @@
 
 // The system queries the program makes, with the names and argument shapes of the Win32
 // functions it was made for. One backend answers them, picked when the program is built:
-// platform/win32 calls the real functions, platform/linux answers from Linux sources.
+// system/win32 calls the real functions, system/linux answers from Linux sources.
 namespace velmora {
 
 using BOOL = std::int32_t;
@@ -81,6 +81,13 @@ public:
                                    std::int32_t* bytesPerSector, std::int32_t* freeClusters,
                                    std::int32_t* totalClusters) = 0;
 
+    // Reads the bytes of the drive whose root is `rootPath`: those free to the caller, the
+    // drive's size, and all its free bytes, each exact in 64 bits. On failure the three keep
+    // what they held and 0 is returned.
+    virtual BOOL GetDiskFreeSpaceExA(const char* rootPath,
+                                     std::uint64_t* freeBytesAvailableToCaller,
+                                     std::uint64_t* totalBytes, std::uint64_t* totalFreeBytes) = 0;
+
     // A capability of the display behind `hdc`; with NUMCOLORS the number of colours,
     // 2^bits with bits the colour bits of the screen, alpha not counted: on Linux those of its
     // visual (0 past 30 bits), on Windows its bits per pixel, at most 24.
@@ -105,12 +112,13 @@ public:
     // The colour of a Win32 colour index, laid out 0x00BBGGRR.
     virtual std::uint32_t GetSysColor(std::int32_t index) = 0;
 
-    // The drive that holds `folder` (the program's folder in native form).
+    // The drive that holds `folder` (the program's folder in native form); on Linux the
+    // mounted filesystem of the program file itself, whatever the folder's text.
     virtual Drive DriveOf(const std::string& folder) = 0;
 };
 
 // The backend the program's readings go through: the one a test installed, else the one the
-// program was built with. Defined by the backends (platform/linux, platform/win32), so that
+// program was built with. Defined by the backends (system/linux, system/win32), so that
 // this core depends on none of them.
 SystemQueries& sys();
 // Makes `queries` the backend (tests install a scripted one); nullptr goes back to the

@@ -4,6 +4,7 @@
 
 #include <QStringEncoder>
 #include <langinfo.h>
+#include <optional>
 #include <strings.h>
 
 namespace velmora {
@@ -41,8 +42,9 @@ std::string utf8ToCodePage(std::string_view utf8, const std::string& codePage,
                            std::size_t maxBytes) {
     if (codePage == "UTF-8")
         return cutToBytes(utf8, maxBytes);
-    QStringEncoder encoder(codePage.c_str(), QStringEncoder::Flag::Stateless);
-    if (!encoder.isValid())
+    std::optional<QStringEncoder> encoder(std::in_place, codePage.c_str(),
+                                          QStringEncoder::Flag::Stateless);
+    if (!encoder->isValid())
         return cutToBytes(utf8, maxBytes);
     // One character at a time, so that the cut falls between characters in any code page.
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -52,12 +54,17 @@ std::string utf8ToCodePage(std::string_view utf8, const std::string& codePage,
             text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
                 ? 2
                 : 1;
-        encoder.resetState();
-        QByteArray bytes = encoder.encode(QStringView(text).sliced(i, length));
+        encoder->resetState();
+        QByteArray bytes = encoder->encode(QStringView(text).sliced(i, length));
         // Converters substitute in ways of their own ("??" for a pair, 0x1A, a geta mark): one
         // "?" stands for a character the code page lacks.
-        if (encoder.hasError() || (bytes.startsWith('?') && text.at(i) != u'?'))
+        const bool lacking = encoder->hasError();
+        if (lacking || (bytes.startsWith('?') && text.at(i) != u'?'))
             bytes = "?";
+        // Qt's ICU converters keep their error past resetState(): the next character gets an
+        // encoder of its own, or every character after this one would read as lacking.
+        if (lacking)
+            encoder.emplace(codePage.c_str(), QStringEncoder::Flag::Stateless);
         if (out.size() + static_cast<std::size_t>(bytes.size()) > maxBytes)
             break;
         out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));

@@ -184,15 +184,6 @@ struct LowBits {
     }
 };
 
-// Whether `mount` is `path` or one of its parent folders.
-bool covers(std::string_view mount, std::string_view path) {
-    if (mount == "/")
-        return startsWith(path, "/");
-    if (!startsWith(path, mount))
-        return false;
-    return path.size() == mount.size() || path[mount.size()] == '/';
-}
-
 } // namespace
 
 MemInfo parseMemInfo(std::string_view text) {
@@ -329,23 +320,43 @@ std::optional<int> maxFunctionKeys(std::string_view devices, int bitsPerWord) {
     return most;
 }
 
-std::optional<std::string> mountPointOf(std::string_view mountinfo, std::string_view path) {
-    std::optional<std::string> best;
+std::optional<std::string> mountPointOf(std::string_view mountinfo, const MountOfFile& file) {
+    std::optional<std::string_view> byId, byDevice;
     forEachLine(mountinfo, [&](std::string_view line) {
+        if (byId)
+            return;
         // mount id, parent id, major:minor, root, mount point, ...
+        std::string_view fields[5];
         std::string_view rest = line;
-        for (int field = 0; field < 4; ++field) {
+        for (auto& field : fields) {
             const std::size_t blank = rest.find(' ');
-            if (blank == std::string_view::npos)
-                return;
-            rest.remove_prefix(blank + 1);
+            field = rest.substr(0, blank);
+            rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
         }
-        const std::string mount = unescapeOctal(rest.substr(0, rest.find(' ')));
-        // A later mount on the same point or below lies on top of the earlier ones.
-        if (!mount.empty() && covers(mount, path) && (!best || mount.size() >= best->size()))
-            best = mount;
+        // A line cut short (without the separator before the filesystem type) names nothing.
+        if (fields[4].empty() || rest.find("- ") == std::string_view::npos)
+            return;
+        const auto number = [](std::string_view text) -> std::optional<std::uint64_t> {
+            std::uint64_t value = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+                return std::nullopt;
+            return value;
+        };
+        if (file.mountId && number(fields[0]) == file.mountId) {
+            byId = fields[4];
+            return;
+        }
+        const std::size_t colon = fields[2].find(':');
+        if (!byDevice && colon != std::string_view::npos &&
+            number(fields[2].substr(0, colon)) == file.major &&
+            number(fields[2].substr(colon + 1)) == file.minor)
+            byDevice = fields[4];
     });
-    return best;
+    const auto found = byId ? byId : byDevice;
+    if (!found)
+        return std::nullopt;
+    return unescapeOctal(*found);
 }
 
 CgroupMembership parseCgroupMembership(std::string_view text) {

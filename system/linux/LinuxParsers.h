@@ -45,9 +45,16 @@ KernelVersion parseKernelRelease(std::string_view release);
 std::optional<int> maxFunctionKeys(std::string_view devices,
                                    int bitsPerWord = 8 * static_cast<int>(sizeof(long)));
 
-// The mount point, from /proc/self/mountinfo, of the mounted filesystem that holds the
-// absolute path `path`; nullopt when no mount covers it.
-std::optional<std::string> mountPointOf(std::string_view mountinfo, std::string_view path);
+// A mount of /proc/self/mountinfo as an open file names it: by the mount's id where the kernel
+// gives it (statx), and by the device of the filesystem (the major:minor field).
+struct MountOfFile {
+    std::optional<std::uint64_t> mountId;
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+};
+// The mount point of that mount: the line of its mount id, else the first line of its device;
+// nullopt when no line has either.
+std::optional<std::string> mountPointOf(std::string_view mountinfo, const MountOfFile& file);
 
 // The process's control groups from /proc/self/cgroup: the unified (version 2) group and the
 // group of the version-1 memory controller, as paths inside their hierarchies.

@@ -1,11 +1,8 @@
 #include "system/linux/LinuxSources.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-#include <QScreen>
-#include <QWindow>
+#include "system/core/DisplayFacts.h"
+
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,63 +10,19 @@
 #include <link.h>
 #include <memory>
 #include <new>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace velmora::linux_backend {
 
-namespace {
-
-// The bits of a visual's red, green and blue masks.
-std::optional<int> colourBitsOf(const xcb_screen_t* screen, xcb_visualid_t id) {
-    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem != 0;
-         xcb_depth_next(&depth)) {
-        for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem != 0;
-             xcb_visualtype_next(&visual)) {
-            if (visual.data->visual_id == id)
-                return std::popcount(visual.data->red_mask) +
-                       std::popcount(visual.data->green_mask) +
-                       std::popcount(visual.data->blue_mask);
-        }
-    }
-    return std::nullopt;
-}
-
-// On X11 the colour bits are the bits of the red, green and blue masks of the root visual of
-// the screen that holds the window (the first screen without one); nullopt on other platforms.
-std::optional<int> x11ColourBits(std::uintptr_t windowId) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return std::nullopt;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* const connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr)
-        return std::nullopt;
-    xcb_window_t root = XCB_NONE;
-    if (windowId != 0) {
-        const auto cookie = xcb_get_geometry(connection, static_cast<xcb_drawable_t>(windowId));
-        if (xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, cookie, nullptr)) {
-            root = reply->root;
-            std::free(reply);
-        }
-    }
-    const xcb_screen_t* screen = nullptr;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem != 0;
-         xcb_screen_next(&it)) {
-        if (screen == nullptr || it.data->root == root)
-            screen = it.data;
-        if (it.data->root == root)
-            break;
-    }
-    return screen != nullptr ? colourBitsOf(screen, screen->root_visual) : std::nullopt;
-}
-
-} // namespace
+namespace {} // namespace
 
 uid_t LinuxSources::effectiveUserId() {
     return ::geteuid();
@@ -103,40 +56,30 @@ std::size_t LinuxSources::textFileCap(const std::string& path) {
     return 4 * MiB;
 }
 
-std::optional<std::string> LinuxSources::readRegularFile(const std::string& path, std::size_t cap) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    // /proc files report no size, so read until the end, into a buffer that doubles as it
-    // fills (the allocator moves large ones without copying), and make the text of it once:
-    // a list of thousands of lines costs few reads and one copy.
-    struct Free {
-        void operator()(char* p) const { std::free(p); }
-    };
-    std::size_t size = std::min<std::size_t>(cap, 65536) + 1;
-    std::unique_ptr<char, Free> buffer(static_cast<char*>(std::malloc(size)));
+namespace {
+
+// Reads the open file from its start into `room` (of `size` bytes, made `first` bytes when
+// empty, then at least 64 KiB, doubled with realloc as it fills: the allocator moves large
+// ones without copying);
+// the bytes read, nullopt on a failed read or past `cap` bytes. /proc files report no size,
+// so they are read to the end.
+std::optional<std::size_t> readFromStart(int fd, std::size_t cap, char*& room, std::size_t& size,
+                                         std::size_t first) {
     std::size_t filled = 0;
     for (;;) {
-        if (buffer == nullptr)
-            throw std::bad_alloc();
         if (filled == size) {
             if (size > cap)
                 return std::nullopt;
-            size = std::min(cap, 2 * size) + 1;
-            char* grown = static_cast<char*>(std::realloc(buffer.get(), size));
-            if (grown == nullptr)
+            const std::size_t grown =
+                size == 0 ? std::min(cap, first) + 1
+                          : std::min(cap, std::max<std::size_t>(2 * size, 65536)) + 1;
+            char* moved = static_cast<char*>(std::realloc(room, grown));
+            if (moved == nullptr)
                 throw std::bad_alloc();
-            buffer.release();
-            buffer.reset(grown);
+            room = moved;
+            size = grown;
         }
-        const ssize_t n = ::read(fd, buffer.get() + filled, size - filled);
+        const ssize_t n = ::pread(fd, room + filled, size - filled, static_cast<off_t>(filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -147,7 +90,92 @@ std::optional<std::string> LinuxSources::readRegularFile(const std::string& path
     }
     if (filled > cap)
         return std::nullopt;
-    return std::string(buffer.get(), filled);
+    return filled;
+}
+
+// Opens a source without waiting (a FIFO would wait for a writer); -1 unless it is a regular
+// file, as /proc and /sys files are.
+int openRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The program file, opened once: the file it is stays the same while the program runs.
+int programFileDescriptor() {
+    static const int fd = ::open("/proc/self/exe", O_PATH | O_CLOEXEC);
+    return fd;
+}
+
+} // namespace
+
+std::optional<std::string> LinuxSources::readRegularFile(const std::string& path, std::size_t cap) {
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return std::nullopt;
+    char* room = nullptr;
+    std::size_t size = 0;
+    const struct Closer {
+        int fd;
+        char*& room;
+        ~Closer() {
+            ::close(fd);
+            std::free(room);
+        }
+    } closer{fd, room};
+    const auto filled = readFromStart(fd, cap, room, size, 65536);
+    if (!filled)
+        return std::nullopt;
+    return std::string(room, *filled);
+}
+
+std::optional<std::string_view> LinuxSources::readHeldTextFile(const std::string& path) {
+    auto text = readTextFile(path);
+    if (!text)
+        return std::nullopt;
+    std::string& held = held_[path];
+    held = std::move(*text);
+    return std::string_view(held);
+}
+
+bool LinuxSources::mountTableChanged() {
+    return true;
+}
+
+bool LinuxSources::inputDevicesChanged() {
+    return true;
+}
+
+std::optional<ProgramFile> LinuxSources::programFile() {
+    const int fd = programFileDescriptor();
+    if (fd < 0)
+        return std::nullopt;
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &status) == 0) {
+        ProgramFile file{status.stx_dev_major, status.stx_dev_minor, std::nullopt};
+        if (status.stx_mask & STATX_MNT_ID)
+            file.mountId = status.stx_mnt_id;
+        return file;
+    }
+    struct stat plain {};
+    if (::fstat(fd, &plain) != 0)
+        return std::nullopt;
+    return ProgramFile{major(plain.st_dev), minor(plain.st_dev), std::nullopt};
+}
+
+std::optional<FileSystemStats> LinuxSources::programFileSystemStats() {
+    const int fd = programFileDescriptor();
+    struct statvfs stats {};
+    if (fd < 0 || ::fstatvfs(fd, &stats) != 0)
+        return std::nullopt;
+    return FileSystemStats{stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize, stats.f_blocks,
+                           stats.f_bavail, stats.f_bfree};
 }
 
 std::optional<FileSystemStats> LinuxSources::fileSystemStats(const std::string& path) {
@@ -155,7 +183,7 @@ std::optional<FileSystemStats> LinuxSources::fileSystemStats(const std::string& 
     if (::statvfs(path.c_str(), &stats) != 0)
         return std::nullopt;
     return FileSystemStats{stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize, stats.f_blocks,
-                           stats.f_bavail};
+                           stats.f_bavail, stats.f_bfree};
 }
 
 std::optional<std::string> LinuxSources::kernelRelease() {
@@ -217,37 +245,90 @@ std::uint32_t LinuxSources::processorCount() {
 }
 
 std::optional<int> LinuxSources::screenColourBits(std::uintptr_t windowId) {
-    if (qGuiApp == nullptr)
-        return std::nullopt;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QWindow* shown = nullptr;
-    for (QWindow* window : QGuiApplication::allWindows()) {
-        // Only windows that already have a native window; winId() would create one.
-        if (window->handle() != nullptr && window->winId() == windowId && window->screen()) {
-            screen = window->screen();
-            shown = window;
-            break;
-        }
-    }
-    if (screen == nullptr)
-        return std::nullopt;
-    if (const auto bits = x11ColourBits(shown != nullptr ? windowId : 0))
-        return bits;
-    // Elsewhere the depth tells, less an alpha channel: 32-bit screens have 24 colour bits.
-    const int depth = screen->depth();
-    return depth == 32 ? 24 : depth;
+    DisplayFacts* const facts = displayFacts();
+    return facts != nullptr ? facts->screenColourBits(windowId) : std::nullopt;
 }
 
-std::optional<std::uint32_t> LinuxSources::paletteColour(int group, int role) {
-    if (qGuiApp == nullptr)
+std::optional<std::uint32_t> LinuxSources::sysColour(std::int32_t index) {
+    DisplayFacts* const facts = displayFacts();
+    return facts != nullptr ? facts->sysColour(index) : std::nullopt;
+}
+
+SystemSources::~SystemSources() {
+    for (Kept& file : kept_) {
+        ::close(file.fd);
+        std::free(file.room);
+    }
+    if (mountTable_ >= 0)
+        ::close(mountTable_);
+    if (inputDevices_ >= 0)
+        ::close(inputDevices_);
+}
+
+std::optional<std::string_view> SystemSources::readHeldTextFile(const std::string& path) {
+    // The files a press reads: opened once, read again from their start at each press.
+    static constexpr std::string_view KeptOpen[] = {"/proc/meminfo", "/proc/self/status",
+                                                    "/proc/self/cgroup", "/proc/self/mountinfo",
+                                                    "/proc/bus/input/devices"};
+    // And the control groups' files, which the kernel also writes afresh at each read; a
+    // process moved to other groups opens theirs, up to a bound.
+    const bool keptOpen =
+        std::find(std::begin(KeptOpen), std::end(KeptOpen), path) != std::end(KeptOpen) ||
+        (path.rfind("/sys/fs/cgroup/", 0) == 0 && kept_.size() < 64);
+    if (!keptOpen)
+        return LinuxSources::readHeldTextFile(path);
+    return readKeptFile(path, path);
+}
+
+std::optional<std::string_view> SystemSources::readKeptFile(const std::string& path,
+                                                            const std::string& name) {
+    auto file = std::find_if(kept_.begin(), kept_.end(),
+                             [&](const Kept& candidate) { return candidate.path == path; });
+    if (file == kept_.end()) {
+        const int fd = openRegularFile(name);
+        if (fd < 0)
+            return std::nullopt;
+        file = kept_.insert(kept_.end(), Kept{path, fd});
+    }
+    // Kept rooms start small: most of these files hold a few hundred bytes, and a large one
+    // grows its room once, on the first press.
+    const auto filled = readFromStart(file->fd, textFileCap(path), file->room, file->size, 4096);
+    if (!filled) {
+        // Opened afresh next time: the file may have gone (a group removed) and come back.
+        ::close(file->fd);
+        std::free(file->room);
+        kept_.erase(file);
         return std::nullopt;
-    const QColor colour = QGuiApplication::palette().color(static_cast<QPalette::ColorGroup>(group),
-                                                           static_cast<QPalette::ColorRole>(role));
-    return static_cast<std::uint32_t>(colour.rgb() & 0xFFFFFFu);
+    }
+    return std::string_view(file->room, *filled);
+}
+
+bool SystemSources::mountTableChanged() {
+    if (mountTable_ < 0) {
+        mountTable_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        return true; // never read yet, or not to be watched
+    }
+    pollfd watch{mountTable_, POLLPRI, 0};
+    if (::poll(&watch, 1, 0) < 0)
+        return true;
+    return (watch.revents & (POLLPRI | POLLERR)) != 0;
+}
+
+bool SystemSources::inputDevicesChanged() {
+    // Polled only, never read: the read file's position plays no part in the mark.
+    if (inputDevices_ < 0) {
+        inputDevices_ = ::open("/proc/bus/input/devices", O_RDONLY | O_CLOEXEC);
+        if (inputDevices_ < 0)
+            return true;
+    }
+    pollfd watch{inputDevices_, POLLIN, 0};
+    if (::poll(&watch, 1, 0) < 0)
+        return true;
+    return (watch.revents & (POLLIN | POLLERR | POLLNVAL)) != 0;
 }
 
 LinuxSources& realSources() {
-    static LinuxSources sources;
+    static SystemSources sources;
     return sources;
 }
 

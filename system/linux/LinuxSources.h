@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace velmora::linux_backend {
 
@@ -13,6 +16,15 @@ struct FileSystemStats {
     std::uint64_t fragmentSize = 0;
     std::uint64_t blocks = 0;
     std::uint64_t blocksAvailable = 0; // free blocks an unprivileged user may use
+    std::uint64_t blocksFree = 0;      // free blocks, those kept for the superuser included
+};
+
+// The program file as the open file gives it: the device of its filesystem and the id of the
+// mount it lies on (nullopt on kernels before 5.8, which do not tell).
+struct ProgramFile {
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+    std::optional<std::uint64_t> mountId;
 };
 
 // Everything the Linux backend reads from the system goes through here, so that tests can
@@ -29,6 +41,14 @@ public:
     // cannot be opened or read, is not a regular file (a FIFO or a device in its place), or
     // holds more than textFileCap(path) bytes.
     virtual std::optional<std::string> readTextFile(const std::string& path);
+    // readTextFile's text, held by the sources until the next call for the same path.
+    virtual std::optional<std::string_view> readHeldTextFile(const std::string& path);
+    // Whether /proc/self/mountinfo may have changed since the last call; true here on every
+    // call, so that a source made of files is read each time.
+    virtual bool mountTableChanged();
+    // Whether /proc/bus/input/devices may have changed since the last call; true here on
+    // every call.
+    virtual bool inputDevicesChanged();
     // The most bytes a source may hold, far above any real one: 16 MiB for the mount table
     // and the processor list (a line per mount or per processor field), 4 MiB for the rest.
     static std::size_t textFileCap(const std::string& path);
@@ -38,6 +58,11 @@ public:
     static std::optional<std::string> readRegularFile(const std::string& path, std::size_t cap);
     // statvfs of `path`; nullopt when it fails.
     virtual std::optional<FileSystemStats> fileSystemStats(const std::string& path);
+    // The program file, /proc/self/exe, opened once and kept open; nullopt when it cannot be.
+    virtual std::optional<ProgramFile> programFile();
+    // fstatvfs of the open program file: the filesystem it lies on, whatever is mounted over
+    // its folder since; nullopt when it fails.
+    virtual std::optional<FileSystemStats> programFileSystemStats();
     // The kernel release of uname ("6.1.0-18-amd64").
     virtual std::optional<std::string> kernelRelease();
     // The host name as gethostname gives it.
@@ -49,13 +74,49 @@ public:
     virtual std::uint32_t pageSize();
     virtual std::uint32_t processorCount();
 
-    // The colour bits (red + green + blue, alpha not counted) of the visual of the screen that
-    // shows the window `windowId` (the primary screen when no such window is known): 16, 24,
-    // 30; nullopt without a display.
+    // The colour bits of the screen that shows the window `windowId`, and the display's
+    // colour (0xRRGGBB) of a Win32 colour index, as the window run time's display facts give
+    // them; nullopt without them (a program without windows).
     virtual std::optional<int> screenColourBits(std::uintptr_t windowId);
-    // A colour of the application palette by its group and role (QPalette's enum values),
-    // laid out 0xRRGGBB; nullopt without an application.
-    virtual std::optional<std::uint32_t> paletteColour(int group, int role);
+    virtual std::optional<std::uint32_t> sysColour(std::int32_t index);
+
+private:
+    std::map<std::string, std::string, std::less<>> held_;
+};
+
+// The sources of the running system, as the program reads them press after press: the /proc
+// and control group files read at each press are kept open and read again from their start,
+// into rooms kept between presses; the mount table and the input devices are polled for a
+// change, which the kernel marks.
+class SystemSources : public LinuxSources {
+public:
+    SystemSources() = default;
+    ~SystemSources() override;
+    SystemSources(const SystemSources&) = delete;
+    SystemSources& operator=(const SystemSources&) = delete;
+
+    std::optional<std::string_view> readHeldTextFile(const std::string& path) override;
+    bool mountTableChanged() override;
+    // The kernel marks a device added or removed by making a kept /proc/bus/input/devices
+    // readable to poll, once for each open file.
+    bool inputDevicesChanged() override;
+
+protected:
+    // Reads the file `name` as the kept source `path` (a benchmark reads a list of its own
+    // in place of /proc/bus/input/devices).
+    std::optional<std::string_view> readKeptFile(const std::string& path, const std::string& name);
+
+private:
+    // A /proc file kept open, and the room its text is read into, kept between presses.
+    struct Kept {
+        std::string path;
+        int fd = -1;
+        char* room = nullptr;
+        std::size_t size = 0;
+    };
+    std::vector<Kept> kept_;
+    int mountTable_ = -1;
+    int inputDevices_ = -1;
 };
 
 LinuxSources& realSources();

@@ -5,7 +5,6 @@
 #include "system/linux/LinuxCodePage.h"
 #include "system/linux/LinuxParsers.h"
 
-#include <QPalette>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -23,8 +22,9 @@ namespace linux_backend {
 namespace {
 
 // The effective memory limit of the process's control groups and that group's use without
-// its inactive file cache, which the kernel reclaims before it runs out: outside a group
-// MemAvailable counts that cache as available, so inside one it counts too.
+// its file cache, active or inactive, which the kernel reclaims before it fails an allocation
+// in the group: outside a group MemAvailable counts that cache as available, so inside one it
+// counts too.
 struct GroupMemory {
     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t used = 0;
@@ -34,11 +34,10 @@ struct GroupMemory {
 struct MemoryFiles {
     const char* limit;
     const char* usage;
-    const char* inactiveFile; // the key in memory.stat, for the group and all below it
+    const char* fileCache; // the key in memory.stat, for the group and all below it
 };
-constexpr MemoryFiles V2Files{"memory.max", "memory.current", "inactive_file"};
-constexpr MemoryFiles V1Files{"memory.limit_in_bytes", "memory.usage_in_bytes",
-                              "total_inactive_file"};
+constexpr MemoryFiles V2Files{"memory.max", "memory.current", "file"};
+constexpr MemoryFiles V1Files{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_cache"};
 
 // Walks from the process's group up to the root of one hierarchy and keeps the tightest
 // limit; a group's limit binds every group below it.
@@ -51,15 +50,15 @@ void tightenByHierarchy(LinuxSources& sources, const std::string& mount, std::st
         // is skipped without building its file names, so the walk stays linear in its length.
         if (mount.size() + group.size() + 1 + longestName < PATH_MAX) {
             const std::string folder = mount + (group == "/" ? std::string() : group);
-            if (const auto text = sources.readTextFile(folder + "/" + files.limit)) {
+            if (const auto text = sources.readHeldTextFile(folder + "/" + files.limit)) {
                 if (const auto limit = parseCgroupValue(*text); limit && *limit < memory.limit) {
-                    const auto usage = sources.readTextFile(folder + "/" + files.usage);
-                    const auto stat = sources.readTextFile(folder + "/memory.stat");
+                    const auto usage = sources.readHeldTextFile(folder + "/" + files.usage);
+                    const auto stat = sources.readHeldTextFile(folder + "/memory.stat");
                     const std::uint64_t used = usage ? parseCgroupValue(*usage).value_or(0) : 0;
-                    const std::uint64_t inactive =
-                        stat ? parseMemoryStat(*stat, files.inactiveFile).value_or(0) : 0;
+                    const std::uint64_t cache =
+                        stat ? parseMemoryStat(*stat, files.fileCache).value_or(0) : 0;
                     memory.limit = *limit;
-                    memory.used = used - std::min(used, inactive);
+                    memory.used = used - std::min(used, cache);
                 }
             }
         }
@@ -75,7 +74,7 @@ void tightenByHierarchy(LinuxSources& sources, const std::string& mount, std::st
 
 GroupMemory groupMemory(LinuxSources& sources) {
     GroupMemory memory;
-    const auto text = sources.readTextFile("/proc/self/cgroup");
+    const auto text = sources.readHeldTextFile("/proc/self/cgroup");
     if (!text)
         return memory;
     const CgroupMembership membership = parseCgroupMembership(*text);
@@ -84,56 +83,6 @@ GroupMemory groupMemory(LinuxSources& sources) {
     if (membership.memoryV1)
         tightenByHierarchy(sources, "/sys/fs/cgroup/memory", *membership.memoryV1, V1Files, memory);
     return memory;
-}
-
-// The application palette's role for a Win32 colour index.
-std::optional<std::pair<QPalette::ColorGroup, QPalette::ColorRole>> paletteRoleOf(int index) {
-    using P = QPalette;
-    switch (index) {
-    case 0: // COLOR_SCROLLBAR: the scroll-bar track
-        return std::pair{P::Active, P::Midlight};
-    case 2:  // COLOR_ACTIVECAPTION
-    case 13: // COLOR_HIGHLIGHT
-        return std::pair{P::Active, P::Highlight};
-    case 3: // COLOR_INACTIVECAPTION
-        return std::pair{P::Inactive, P::Highlight};
-    case 4:  // COLOR_MENU
-    case 15: // COLOR_BTNFACE
-        return std::pair{P::Active, P::Button};
-    case 5: // COLOR_WINDOW
-        return std::pair{P::Active, P::Base};
-    case 6:  // COLOR_WINDOWFRAME
-    case 21: // COLOR_3DDKSHADOW
-        return std::pair{P::Active, P::Shadow};
-    case 7: // COLOR_MENUTEXT
-    case 8: // COLOR_WINDOWTEXT
-        return std::pair{P::Active, P::WindowText};
-    case 9:  // COLOR_CAPTIONTEXT
-    case 14: // COLOR_HIGHLIGHTTEXT
-        return std::pair{P::Active, P::HighlightedText};
-    case 12: // COLOR_APPWORKSPACE
-        return std::pair{P::Active, P::Window};
-    case 16: // COLOR_BTNSHADOW
-        return std::pair{P::Active, P::Dark};
-    case 17: // COLOR_GRAYTEXT
-        return std::pair{P::Disabled, P::Text};
-    case 18: // COLOR_BTNTEXT
-        return std::pair{P::Active, P::ButtonText};
-    case 19: // COLOR_INACTIVECAPTIONTEXT
-        return std::pair{P::Inactive, P::HighlightedText};
-    case 20: // COLOR_BTNHIGHLIGHT
-        return std::pair{P::Active, P::Light};
-    case 22: // COLOR_3DLIGHT
-        return std::pair{P::Active, P::Midlight};
-    case 23: // COLOR_INFOTEXT
-        return std::pair{P::Active, P::ToolTipText};
-    case 24: // COLOR_INFOBK
-        return std::pair{P::Active, P::ToolTipBase};
-    case 26: // COLOR_HOTLIGHT
-        return std::pair{P::Active, P::Link};
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -164,7 +113,7 @@ std::uint64_t LinuxSystemQueries::userAddressSpace() {
 void LinuxSystemQueries::GlobalMemoryStatus(MEMORYSTATUS* status) {
     if (status == nullptr)
         return;
-    if (const auto text = sources_.readTextFile("/proc/meminfo")) {
+    if (const auto text = sources_.readHeldTextFile("/proc/meminfo")) {
         const MemInfo info = parseMemInfo(*text);
         std::uint64_t total = info.total.value_or(0);
         std::uint64_t available = std::min(info.available.value_or(0), total);
@@ -185,7 +134,7 @@ void LinuxSystemQueries::GlobalMemoryStatus(MEMORYSTATUS* status) {
         space = std::min(space, *limit);
     status->dwTotalVirtual = space;
     std::uint64_t used = 0;
-    if (const auto text = sources_.readTextFile("/proc/self/status"))
+    if (const auto text = sources_.readHeldTextFile("/proc/self/status"))
         used = parseVmSize(*text).value_or(0);
     status->dwAvailVirtual = space > used ? space - used : 0;
 }
@@ -195,7 +144,7 @@ BOOL LinuxSystemQueries::GetDiskFreeSpaceA(const char* rootPath, std::int32_t* s
                                            std::int32_t* totalClusters) {
     if (rootPath == nullptr)
         return 0;
-    const auto stats = sources_.fileSystemStats(rootPath);
+    const auto stats = statsOf(rootPath);
     if (!stats)
         return 0;
     const ClusterCounters counters =
@@ -208,6 +157,30 @@ BOOL LinuxSystemQueries::GetDiskFreeSpaceA(const char* rootPath, std::int32_t* s
         *freeClusters = counters.freeClusters;
     if (totalClusters)
         *totalClusters = counters.totalClusters;
+    return 1;
+}
+
+BOOL LinuxSystemQueries::GetDiskFreeSpaceExA(const char* rootPath,
+                                             std::uint64_t* freeBytesAvailableToCaller,
+                                             std::uint64_t* totalBytes,
+                                             std::uint64_t* totalFreeBytes) {
+    if (rootPath == nullptr)
+        return 0;
+    const auto stats = statsOf(rootPath);
+    if (!stats)
+        return 0;
+    std::uint64_t available = 0, total = 0, free = 0;
+    // Bytes past 64 bits fail the query, as no drive has them; the cluster query tells then.
+    if (__builtin_mul_overflow(stats->blocksAvailable, stats->fragmentSize, &available) ||
+        __builtin_mul_overflow(stats->blocks, stats->fragmentSize, &total) ||
+        __builtin_mul_overflow(stats->blocksFree, stats->fragmentSize, &free))
+        return 0;
+    if (freeBytesAvailableToCaller)
+        *freeBytesAvailableToCaller = available;
+    if (totalBytes)
+        *totalBytes = total;
+    if (totalFreeBytes)
+        *totalFreeBytes = free;
     return 1;
 }
 
@@ -286,8 +259,12 @@ BOOL LinuxSystemQueries::GetComputerNameA(char* buffer, std::int32_t* size) {
     std::string name = sources_.hostName().value_or(std::string());
     if (name.empty())
         return 0;
-    // The first label of the host name, no longer than the longest name Windows gives.
-    name = name.substr(0, name.find('.')).substr(0, 15);
+    // The first label of the host name, in the code page and no longer than the longest name
+    // Windows gives, 15 bytes, cut between characters. Names beyond ASCII are set as UTF-8.
+    name =
+        utf8ToCodePage(std::string_view(name).substr(0, name.find('.')), systemCodePageName(), 15);
+    if (name.empty())
+        return 0;
     if (!writeTextWithNul(name, buffer, *size)) {
         *size = static_cast<std::int32_t>(name.size() + 1);
         return 0;
@@ -314,16 +291,19 @@ std::int32_t LinuxSystemQueries::GetKeyboardType(std::int32_t typeFlag) {
     // Windows does not know.
     if (typeFlag != 2)
         return 0;
+    // The list is read again only when a device came or went: a host of thousands of devices
+    // would read and search megabytes at each press.
+    const bool changed = sources_.inputDevicesChanged(); // asked every time: it clears the mark
+    if (functionKeys_ && !changed)
+        return *functionKeys_;
     // Without a readable keyboard, the standard PC keyboard.
-    const auto text = sources_.readTextFile("/proc/bus/input/devices");
-    return (text ? maxFunctionKeys(*text) : std::nullopt).value_or(12);
+    const auto text = sources_.readHeldTextFile("/proc/bus/input/devices");
+    functionKeys_ = (text ? maxFunctionKeys(*text) : std::nullopt).value_or(12);
+    return *functionKeys_;
 }
 
 std::uint32_t LinuxSystemQueries::GetSysColor(std::int32_t index) {
-    const auto role = paletteRoleOf(index);
-    if (!role)
-        return 0;
-    const auto rgb = sources_.paletteColour(role->first, role->second);
+    const auto rgb = sources_.sysColour(index);
     if (!rgb)
         return 0;
     const std::uint32_t red = (*rgb >> 16) & 0xFF;
@@ -332,13 +312,27 @@ std::uint32_t LinuxSystemQueries::GetSysColor(std::int32_t index) {
     return red | green << 8 | blue << 16;
 }
 
-Drive LinuxSystemQueries::DriveOf(const std::string& folder) {
+Drive LinuxSystemQueries::DriveOf(const std::string&) {
+    // The program file's filesystem stays; only a change of the mount table can move its
+    // mount point, so the table is read again only then.
+    const bool changed = sources_.mountTableChanged(); // asked every time: it marks the state read
+    if (drive_ && !changed)
+        return *drive_;
     std::optional<std::string> mount;
-    if (!folder.empty() && folder.front() == '/')
-        if (const auto text = sources_.readTextFile("/proc/self/mountinfo"))
-            mount = mountPointOf(*text, folder);
+    if (const auto file = sources_.programFile())
+        if (const auto text = sources_.readHeldTextFile("/proc/self/mountinfo"))
+            mount = mountPointOf(*text, MountOfFile{file->mountId, file->major, file->minor});
+    driveOfProgramFile_ = mount.has_value();
     const std::string shown = mount.value_or("/");
-    return {shown.back() == '/' ? shown : shown + "/", shown};
+    drive_ = Drive{shown.back() == '/' ? shown : shown + "/", shown};
+    return *drive_;
+}
+
+std::optional<FileSystemStats> LinuxSystemQueries::statsOf(const char* rootPath) {
+    // The program's drive is read through the open program file: no path names it better.
+    if (driveOfProgramFile_ && drive_ && drive_->root == rootPath)
+        return sources_.programFileSystemStats();
+    return sources_.fileSystemStats(rootPath);
 }
 
 } // namespace linux_backend

@@ -18,6 +18,8 @@ public:
     BOOL GetDiskFreeSpaceA(const char* rootPath, std::int32_t* sectorsPerCluster,
                            std::int32_t* bytesPerSector, std::int32_t* freeClusters,
                            std::int32_t* totalClusters) override;
+    BOOL GetDiskFreeSpaceExA(const char* rootPath, std::uint64_t* freeBytesAvailableToCaller,
+                             std::uint64_t* totalBytes, std::uint64_t* totalFreeBytes) override;
     std::int32_t GetDeviceCaps(HDC hdc, std::int32_t index) override;
     BOOL GetVersionExA(OSVERSIONINFOA* info) override;
     void GetSystemInfo(SYSTEM_INFO* info) override;
@@ -25,15 +27,22 @@ public:
     std::uint32_t GetSystemDirectoryA(char* buffer, std::uint32_t size) override;
     std::int32_t GetKeyboardType(std::int32_t typeFlag) override;
     std::uint32_t GetSysColor(std::int32_t index) override;
-    // The mounted filesystem that holds `folder`: root is its mount point with a "/" at the
-    // end, shown is the mount point.
+    // The mounted filesystem that holds the program file itself, whatever the folder text
+    // (its mount found by the open file's mount id or device, not by its path): root is its
+    // mount point with a "/" at the end, shown is the mount point; "/" where it is not found.
     Drive DriveOf(const std::string& folder) override;
 
     // Size of the user address space of this architecture.
     static std::uint64_t userAddressSpace();
 
 private:
+    // The program file's filesystem for a drive root of DriveOf's, else the path's.
+    std::optional<FileSystemStats> statsOf(const char* rootPath);
+
     LinuxSources& sources_;
+    std::optional<Drive> drive_;               // as the mount table last read gave it
+    bool driveOfProgramFile_ = false;          // whether its mount was found
+    std::optional<std::int32_t> functionKeys_; // as the device list last read gave them
 };
 
 } // namespace velmora::linux_backend

@@ -121,6 +121,22 @@ BOOL Win32SystemQueries::GetDiskFreeSpaceA(const char* rootPath, std::int32_t* s
     return result;
 }
 
+BOOL Win32SystemQueries::GetDiskFreeSpaceExA(const char* rootPath,
+                                             std::uint64_t* freeBytesAvailableToCaller,
+                                             std::uint64_t* totalBytes,
+                                             std::uint64_t* totalFreeBytes) {
+    ULARGE_INTEGER available{}, total{}, free{};
+    if (!::GetDiskFreeSpaceExA(rootPath, &available, &total, &free))
+        return 0; // the amounts keep what they held
+    if (freeBytesAvailableToCaller)
+        *freeBytesAvailableToCaller = available.QuadPart;
+    if (totalBytes)
+        *totalBytes = total.QuadPart;
+    if (totalFreeBytes)
+        *totalFreeBytes = free.QuadPart;
+    return 1;
+}
+
 std::int32_t Win32SystemQueries::GetDeviceCaps(HDC hdc, std::int32_t index) {
     const auto handle = reinterpret_cast<HANDLE>(hdc);
     if (hdc != 0 && isDeviceContext(handle))

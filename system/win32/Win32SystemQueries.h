@@ -19,6 +19,8 @@ public:
     BOOL GetDiskFreeSpaceA(const char* rootPath, std::int32_t* sectorsPerCluster,
                            std::int32_t* bytesPerSector, std::int32_t* freeClusters,
                            std::int32_t* totalClusters) override;
+    BOOL GetDiskFreeSpaceExA(const char* rootPath, std::uint64_t* freeBytesAvailableToCaller,
+                             std::uint64_t* totalBytes, std::uint64_t* totalFreeBytes) override;
     // `hdc` is a device context, or a window handle (what the window run time gives for a
     // form: its device context is taken for the call), or 0 for the screen. NUMCOLORS
     // answers by numColorsFrom; other indexes give what GetDeviceCaps gives.

@@ -81,7 +81,7 @@ public:
         put("/proc/self/cgroup", "0::/velmora.service\n");
         put(Group + "memory.max", "2147483648\n");
         put(Group + "memory.current", "1000\n");
-        put(Group + "memory.stat", "active_file 400\ninactive_file 400\n");
+        put(Group + "memory.stat", "file 800\nactive_file 400\ninactive_file 400\n");
         put("/proc/self/mountinfo", fixture("mountinfo"));
         put("/etc/os-release", fixture("os-release-debian"));
         put("/proc/bus/input/devices", fixture("input-devices-24"));
@@ -146,7 +146,7 @@ public:
             rlimit = missing ? std::nullopt : std::optional(numbers.value(0));
         else if (fault.source == "screenColourBits")
             colourBits = missing ? std::nullopt : std::optional(fault.content.toInt());
-        else if (fault.source == "paletteColour")
+        else if (fault.source == "sysColour")
             colour = missing ? std::nullopt
                              : std::optional(static_cast<std::uint32_t>(numbers.value(0)));
         else if (texts.count(fault.source) != 0)
@@ -167,6 +167,12 @@ public:
         statsPaths.append(QString::fromStdString(path));
         return stats;
     }
+    // The program file lies on /home (mount 30 of the mountinfo fixture).
+    std::optional<ProgramFile> programFile() override { return ProgramFile{259, 3, 30}; }
+    std::optional<FileSystemStats> programFileSystemStats() override {
+        statsPaths.append("<program file>");
+        return stats;
+    }
     uid_t effectiveUserId() override { return 1000; }
     std::optional<std::string> loginName(uid_t) override { return texts["loginName"]; }
     std::optional<std::string> kernelRelease() override { return texts["kernelRelease"]; }
@@ -176,7 +182,7 @@ public:
     std::uint32_t pageSize() override { return 4096; }
     std::uint32_t processorCount() override { return 4; }
     std::optional<int> screenColourBits(std::uintptr_t) override { return colourBits; }
-    std::optional<std::uint32_t> paletteColour(int, int) override { return colour; }
+    std::optional<std::uint32_t> sysColour(std::int32_t) override { return colour; }
 };
 
 // The fields, and the two boxes of a first press, as the healthy machine shows them.
@@ -192,7 +198,7 @@ Texts healthy() {
     return {
         {"usrtxt", "alice"},
         {"TotalPhysicalMemorytxt", "2,147,483,648"},  // the control group's limit
-        {"TotalAvailableMemorytxt", "2,147,483,048"}, // less the use without its inactive cache
+        {"TotalAvailableMemorytxt", "2,147,483,448"}, // less the use without its file cache
         {"TVMtxt", "140,737,488,351,232"},
         {"TAVMtxt", "140,736,626,003,968"},
         {"ScreenResolutiontxt", "1024 X 768"},
@@ -258,7 +264,7 @@ private slots:
         Texts expected = healthy();
         QCOMPARE(boxes, QStringList({expected.take(ComputerBox), expected.take(DirectoryBox)}));
         QCOMPARE(shown(r.window()), expected);
-        QCOMPARE(sources.statsPaths, QStringList{"/home/"});
+        QCOMPARE(sources.statsPaths, QStringList{"<program file>"});
     }
 
     void faultySource_data() {
@@ -349,16 +355,15 @@ private slots:
         row("memory.current above the limit",
             {{Group + "memory.current", Kind::Content, "99999999999\n"}},
             {{"TotalAvailableMemorytxt", "000"}});
-        // memory.stat: without a readable inactive file cache, all of the use counts.
+        // memory.stat: without a readable file cache, all of the use counts.
         const Texts wholeUse = {{"TotalAvailableMemorytxt", "2,147,482,648"}};
         row("memory.stat missing", {{Group + "memory.stat", Kind::Missing}}, wholeUse);
         row("memory.stat garbage", {{Group + "memory.stat", Kind::Content, junk}}, wholeUse);
         row("memory.stat a folder", {{Group + "memory.stat", Kind::Folder}}, wholeUse);
-        row("memory.stat inactive file beyond 64 bits",
-            {{Group + "memory.stat", Kind::Content, "inactive_file 99999999999999999999\n"}},
-            wholeUse);
-        row("memory.stat inactive file above the use",
-            {{Group + "memory.stat", Kind::Content, "inactive_file 5000\n"}},
+        row("memory.stat file cache beyond 64 bits",
+            {{Group + "memory.stat", Kind::Content, "file 99999999999999999999\n"}}, wholeUse);
+        row("memory.stat file cache above the use",
+            {{Group + "memory.stat", Kind::Content, "file 5000\n"}},
             {{"TotalAvailableMemorytxt", "2,147,483,648"}});
 
         // /proc/self/status: without VmSize the whole address space counts as available.
@@ -483,7 +488,7 @@ private slots:
             {{"Colorstxt", "0"}});
         row("colour bits absurd", {{"screenColourBits", Kind::Content, "1000"}},
             {{"Colorstxt", "0"}});
-        row("no palette", {{"paletteColour", Kind::Missing}}, {{"SysColtxt", "0"}});
+        row("no palette", {{"sysColour", Kind::Missing}}, {{"SysColtxt", "0"}});
     }
 
     void faultySource() {

@@ -1,4 +1,6 @@
+#include "runtime/QtDisplayFacts.h"
 #include "system/linux/LinuxCodePage.h"
+#include "system/linux/LinuxParsers.h"
 #include "system/linux/LinuxSystemQueries.h"
 #include "tests/support/TestData.h"
 #include "tests/support/XServer.h"
@@ -22,11 +24,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace velmora;
@@ -59,8 +65,7 @@ public:
     std::optional<std::string> libc;
     std::optional<int> colourBits;
     std::optional<std::uint32_t> colour;
-    int colourGroup = -1;
-    int colourRole = -1;
+    int colourIndex = -1;
 
     std::optional<std::string> readTextFile(const std::string& path) override {
         const auto found = files.find(path);
@@ -70,14 +75,21 @@ public:
         statsPath = path;
         return stats;
     }
+    std::optional<ProgramFile> program;
+    std::optional<FileSystemStats> programStats;
+    int programStatsCalls = 0;
+    std::optional<ProgramFile> programFile() override { return program; }
+    std::optional<FileSystemStats> programFileSystemStats() override {
+        ++programStatsCalls;
+        return programStats;
+    }
     std::optional<std::string> kernelRelease() override { return release; }
     std::optional<std::string> hostName() override { return host; }
     std::optional<std::uint64_t> addressSpaceLimit() override { return rlimit; }
     std::optional<std::string> systemLibraryFile() override { return libc; }
     std::optional<int> screenColourBits(std::uintptr_t) override { return colourBits; }
-    std::optional<std::uint32_t> paletteColour(int group, int role) override {
-        colourGroup = group;
-        colourRole = role;
+    std::optional<std::uint32_t> sysColour(std::int32_t index) override {
+        colourIndex = index;
         return colour;
     }
 };
@@ -147,16 +159,15 @@ GroupLimit groupLimit() {
 // What stands at the path the source reader is given.
 enum class Source { Sized, Fifo, FifoWithWriter, Zero, Folder, Proc, Sys };
 
-// A group's use without its inactive file cache, read straight from its files.
+// A group's use without its file cache, read straight from its files.
 qint64 groupUseWithoutCache(const QString& folder, bool v1) {
     const qint64 use = readAll(folder + (v1 ? "/memory.usage_in_bytes" : "/memory.current"))
                            .trimmed()
                            .toLongLong();
-    const QRegularExpression line(
-        QString("^%1 (\\d+)$").arg(v1 ? "total_inactive_file" : "inactive_file"),
-        QRegularExpression::MultilineOption);
-    const qint64 inactive = line.match(readAll(folder + "/memory.stat")).captured(1).toLongLong();
-    return std::max<qint64>(use - inactive, 0);
+    const QRegularExpression line(QString("^%1 (\\d+)$").arg(v1 ? "total_cache" : "file"),
+                                  QRegularExpression::MultilineOption);
+    const qint64 cache = line.match(readAll(folder + "/memory.stat")).captured(1).toLongLong();
+    return std::max<qint64>(use - cache, 0);
 }
 
 // Writes `text` to a control-group file; false when the kernel refuses it.
@@ -193,6 +204,27 @@ int printColourFigure() {
     std::printf("%d %d\n", queries.GetDeviceCaps(window.winId(), NUMCOLORS),
                 queries.GetDeviceCaps(0, NUMCOLORS));
     return 0;
+}
+
+// Run as a copy of the test in a folder of its own: the drive, its size, and the same once a
+// filesystem is mounted over the folder, a line each ("mount point|total bytes").
+constexpr const char* DriveProbe = "VELMORA_PRINT_DRIVE";
+int printDrive() {
+    LinuxSystemQueries queries;
+    const auto print = [&] {
+        const Drive drive = queries.DriveOf("/");
+        std::uint64_t available = 0, total = 0, free = 0;
+        if (!queries.GetDiskFreeSpaceExA(drive.root.c_str(), &available, &total, &free))
+            return false;
+        std::printf("%s|%llu\n", drive.shown.c_str(), static_cast<unsigned long long>(total));
+        return true;
+    };
+    if (!print())
+        return 1;
+    const std::string folder = qgetenv(DriveProbe).toStdString();
+    if (::mount("velmora-over", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        return 2;
+    return print() ? 0 : 1;
 }
 
 } // namespace
@@ -336,11 +368,118 @@ private slots:
                  qPrintable(QString("%1 with a use of %2").arg(available).arg(use)));
     }
 
+    // A /proc file kept open between presses reads as it is now, not as it was.
+    void keptFileReadsAfresh() {
+        SystemSources sources;
+        const auto vmSize = [&] {
+            const auto text = sources.readHeldTextFile("/proc/self/status");
+            return text ? parseVmSize(*text).value_or(0) : 0;
+        };
+        const std::uint64_t before = vmSize();
+        QVERIFY(before > 0);
+        constexpr std::size_t Size = 64 << 20;
+        void* mapping = ::mmap(nullptr, Size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(mapping != MAP_FAILED);
+        const std::uint64_t after = vmSize();
+        ::munmap(mapping, Size);
+        QVERIFY2(after >= before + Size, qPrintable(QString("%1 then %2").arg(before).arg(after)));
+        QCOMPARE(vmSize(), before);
+    }
+
+    // The kernel marks the device list readable to a new watcher, then again only on a change.
+    void inputDevicesMarkedOnceUnchanged() {
+        if (!QFileInfo::exists("/proc/bus/input/devices"))
+            QSKIP("no input device list here");
+        SystemSources sources;
+        QVERIFY(sources.inputDevicesChanged());
+        QVERIFY(!sources.inputDevicesChanged());
+        QVERIFY(!sources.inputDevicesChanged());
+    }
+
+    // The kernel marks a change of the mount table; a press without one reads nothing.
+    void mountTableChangeIsSeen() {
+        // In a child with a mount namespace of its own, so that its mount touches nothing.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(77);
+            SystemSources sources;
+            const bool first = sources.mountTableChanged();
+            const bool unchanged = !sources.mountTableChanged();
+            const bool mounted = ::mount("velmora", "/mnt", "tmpfs", 0, nullptr) == 0;
+            const bool seen = sources.mountTableChanged();
+            const bool seenOnce = !sources.mountTableChanged();
+            ::_exit(!mounted ? 77 : first && unchanged && seen && seenOnce ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            QSKIP("no mount namespace of its own can be made here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // A copy of this program on a filesystem of its own, in a folder whose name is no UTF-8:
+    // its drive is that filesystem, before and after another is mounted over the folder.
+    void driveOfAProgramInAFolderOfNoText() {
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const std::string folder = QFile::encodeName(base.path()).toStdString() + "/lat\xe9";
+        QVERIFY(::mkdir(folder.c_str(), 0700) == 0);
+        // QTemporaryDir cannot name it to remove it.
+        const struct Removal {
+            std::string folder;
+            ~Removal() { ::rmdir(folder.c_str()); }
+        } removal{folder};
+        int channel[2];
+        QVERIFY(::pipe(channel) == 0);
+        const std::string self =
+            QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::dup2(channel[1], 1);
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("velmora", folder.c_str(), "tmpfs", 0, "size=256m") != 0)
+                ::_exit(77);
+            const std::string copy = folder + "/probe";
+            const int in = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+            const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0700);
+            char buffer[65536];
+            for (ssize_t n; in >= 0 && out >= 0 && (n = ::read(in, buffer, sizeof buffer)) > 0;)
+                if (::write(out, buffer, static_cast<std::size_t>(n)) != n)
+                    ::_exit(78);
+            ::close(in);
+            ::close(out);
+            ::setenv(DriveProbe, folder.c_str(), 1);
+            ::execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
+            ::_exit(79);
+        }
+        ::close(channel[1]);
+        std::string output;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<std::size_t>(n));
+        ::close(channel[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            QSKIP("no mount namespace with a filesystem of its own can be made here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        const std::string line = folder + "|" + std::to_string(256ull << 20) + "\n";
+        QCOMPARE(QByteArray::fromStdString(output), QByteArray::fromStdString(line + line));
+    }
+
+    // The drive is the filesystem of the program file, this test program.
     void driveAndDiskAgreeWithStatvfs() {
-        const QString folder = QFileInfo(QDir::currentPath()).canonicalFilePath();
+        const QString folder = QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
         const QString mount = mountPointHolding(folder);
         LinuxSystemQueries queries;
-        const Drive drive = queries.DriveOf(folder.toStdString());
+        const Drive drive = queries.DriveOf("/nowhere");
         QCOMPARE(QString::fromStdString(drive.shown), mount);
         QCOMPARE(QString::fromStdString(drive.root), mount.endsWith('/') ? mount : mount + "/");
 
@@ -354,6 +493,13 @@ private slots:
         QVERIFY(cluster * total <= size && size - cluster * total < cluster);
         const double freeBytes = double(stats.f_bavail) * stats.f_frsize;
         QVERIFY(std::abs(double(cluster) * free - freeBytes) <= double(size) / 100 + cluster);
+
+        std::uint64_t availableBytes = 0, totalBytes = 0, allFreeBytes = 0;
+        QVERIFY(queries.GetDiskFreeSpaceExA(drive.root.c_str(), &availableBytes, &totalBytes,
+                                            &allFreeBytes));
+        QCOMPARE(totalBytes, size);
+        QVERIFY(std::abs(double(availableBytes) - freeBytes) <= double(size) / 100);
+        QVERIFY(availableBytes <= allFreeBytes);
     }
 
     void versionAgreesWithUnameAndOsRelease() {
@@ -579,11 +725,21 @@ private slots:
         const QString v1 = "/sys/fs/cgroup/memory/user.slice/user-1000.slice/session-3.scope";
         const qint64 memTotal = 16318772LL * 1024, lots = 9876544LL * 1024;
         const qint64 gib = 1073741824;
-        // A 1 GiB group after a 600 MB file was read: 629,227,520 bytes of it inactive cache.
-        const qint64 use = 661266432, withoutCache = 661266432 - 629227520;
+        // A 1 GiB group after a 600 MB file was read: 640,270,336 bytes of file cache, most of
+        // it inactive.
+        const qint64 use = 661266432, withoutCache = 661266432 - 640270336;
+        // The same group with 700 MB of its cache active (read twice): 734,003,200 bytes of
+        // file cache, which the kernel reclaims all the same before it fails an allocation.
+        const qint64 activeUse = 747532288, withoutActiveCache = activeUse - 734003200;
         QTest::newRow("v2: inactive file counts as available")
             << "cgroup-v2" << v2 << "1073741824" << use << "cgroup-v2-memory.stat" << lots << gib
             << gib - withoutCache;
+        QTest::newRow("v2: active file counts as available")
+            << "cgroup-v2" << v2 << "1073741824" << activeUse << "cgroup-v2-memory.stat-active"
+            << lots << gib << gib - withoutActiveCache;
+        QTest::newRow("v1: active file counts as available")
+            << "cgroup-v1" << v1 << "1073741824" << activeUse << "cgroup-v1-memory.stat-active"
+            << lots << gib << gib - withoutActiveCache;
         QTest::newRow("v2: never above MemAvailable")
             << "cgroup-v2" << v2 << "1073741824" << use << "cgroup-v2-memory.stat"
             << qint64(512000000) << gib << qint64(512000000);
@@ -602,7 +758,7 @@ private slots:
         QTest::newRow("v2: limit over MemTotal")
             << "cgroup-v2" << v2 << "99999999999999" << use << "cgroup-v2-memory.stat" << lots
             << memTotal << lots;
-        QTest::newRow("v1: total_inactive_file, not the group's own")
+        QTest::newRow("v1: total_cache, not the group's own")
             << "cgroup-v1" << v1 << "1073741824" << use << "cgroup-v1-memory.stat" << lots << gib
             << gib - withoutCache;
         QTest::newRow("v1: never above MemAvailable")
@@ -643,7 +799,7 @@ private slots:
                : "/sys/fs/cgroup/system.slice/velmora.service";
         sources.files[own + limitFile] = v1 ? "9223372036854771712\n" : "max\n";
         sources.files[own + usageFile] = "5\n";
-        sources.files[own + "/memory.stat"] = "inactive_file 1\ntotal_inactive_file 1\n";
+        sources.files[own + "/memory.stat"] = "file 1\ncache 1\ntotal_cache 1\n";
         const std::string folder = group.toStdString();
         sources.files[folder + limitFile] = limit.toStdString() + "\n";
         if (use >= 0)
@@ -698,36 +854,151 @@ private slots:
         QCOMPARE(QList<int>({sectors, bytes, free, total}), QList<int>({8, 512, 10, 1000}));
     }
 
-    void driveOfAFolder_data() {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("root");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("root filesystem") << "/usr/local/bin"
-                                         << "/"
-                                         << "/";
-        QTest::newRow("home") << "/home/bob/velmora"
-                              << "/home/"
-                              << "/home";
-        QTest::newRow("blank in the mount point") << "/home/alice/My Apps"
-                                                  << "/home/alice/My Apps/"
-                                                  << "/home/alice/My Apps";
+    void diskBytes_data() {
+        QTest::addColumn<quint64>("fragment");
+        QTest::addColumn<quint64>("blocks");
+        QTest::addColumn<quint64>("available");
+        QTest::addColumn<quint64>("free");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<quint64>("totalBytes");
+        QTest::addColumn<quint64>("availableBytes");
+        QTest::addColumn<quint64>("freeBytes");
+        // An odd count of 4 KiB blocks, past the signed 32-bit range: exact, no block lost.
+        QTest::newRow("9001 GiB ext4")
+            << quint64(4096) << quint64(2340670809) << quint64(2197265626) << quint64(2300000001)
+            << true << quint64(9587387633664) << quint64(9000000004096) << quint64(9420800004096);
+        QTest::newRow("fragments under a sector")
+            << quint64(100) << quint64(7) << quint64(3) << quint64(5) << true << quint64(700)
+            << quint64(300) << quint64(500);
+        QTest::newRow("bytes past 64 bits")
+            << quint64(1) << 1 + std::numeric_limits<quint64>::max() / 2 << quint64(0) << quint64(0)
+            << true << 1 + std::numeric_limits<quint64>::max() / 2 << quint64(0) << quint64(0);
+        QTest::newRow("bytes past 64 bits fail")
+            << quint64(4) << std::numeric_limits<quint64>::max() / 2 << quint64(0) << quint64(0)
+            << false << quint64(7) << quint64(8) << quint64(9);
     }
-    void driveOfAFolder() {
-        QFETCH(QString, folder);
+    void diskBytes() {
+        QFETCH(quint64, fragment);
+        QFETCH(quint64, blocks);
+        QFETCH(quint64, available);
+        QFETCH(quint64, free);
+        QFETCH(bool, succeeds);
         FakeSources sources;
-        sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        sources.stats = FileSystemStats{fragment, blocks, available, free};
         LinuxSystemQueries queries(sources);
-        const Drive drive = queries.DriveOf(folder.toStdString());
-        QTEST(QString::fromStdString(drive.root), "root");
-        QTEST(QString::fromStdString(drive.shown), "shown");
+        std::uint64_t availableBytes = 8, totalBytes = 7, freeBytes = 9;
+        QCOMPARE(queries.GetDiskFreeSpaceExA("/srv/", &availableBytes, &totalBytes, &freeBytes) !=
+                     0,
+                 succeeds);
+        QCOMPARE(sources.statsPath, std::string("/srv/"));
+        QTEST(quint64(totalBytes), "totalBytes");
+        QTEST(quint64(availableBytes), "availableBytes");
+        QTEST(quint64(freeBytes), "freeBytes");
     }
 
-    void driveWithoutMountinfoIsTheRoot() {
+    void failedStatvfsLeavesTheBytes() {
         FakeSources sources;
+        LinuxSystemQueries queries(sources);
+        std::uint64_t available = 1, total = 2, free = 3;
+        QCOMPARE(queries.GetDiskFreeSpaceExA("/home/", &available, &total, &free), 0);
+        QCOMPARE(QList<quint64>({available, total, free}), QList<quint64>({1, 2, 3}));
+    }
+
+    void driveOfTheProgramFile_data() {
+        QTest::addColumn<qint64>("mountId"); // -1: the kernel does not tell
+        QTest::addColumn<uint>("minor");     // of the device 259:minor
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("root filesystem") << qint64(28) << 2u << "/"
+                                         << "/";
+        QTest::newRow("home") << qint64(30) << 3u << "/home/"
+                              << "/home";
+        QTest::newRow("home by its device") << qint64(-1) << 3u << "/home/"
+                                            << "/home";
+        QTest::newRow("blank in the mount point") << qint64(40) << 0u << "/home/alice/My Apps/"
+                                                  << "/home/alice/My Apps";
+    }
+    // The folder text plays no part: a folder mounted over since, or one whose name is no
+    // text of the locale, reads the filesystem the program file lies on.
+    void driveOfTheProgramFile() {
+        QFETCH(qint64, mountId);
+        QFETCH(uint, minor);
+        FakeSources sources;
+        sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        sources.program = ProgramFile{
+            259, minor, mountId < 0 ? std::nullopt : std::optional<std::uint64_t>(mountId)};
+        sources.programStats = FileSystemStats{4096, 2340670809, 10, 20};
+        LinuxSystemQueries queries(sources);
+        for (const char* folder : {"/opt/velmora", "/home/alice/lat\xe9", ""}) {
+            const Drive drive = queries.DriveOf(folder);
+            QTEST(QString::fromStdString(drive.root), "root");
+            QTEST(QString::fromStdString(drive.shown), "shown");
+        }
+        // Its sizes come from the open program file, not from a path.
+        const std::string root = queries.DriveOf("/opt/velmora").root;
+        std::uint64_t available = 0, total = 0, free = 0;
+        QVERIFY(queries.GetDiskFreeSpaceExA(root.c_str(), &available, &total, &free));
+        QCOMPARE(total, 9587387633664ull);
+        std::int32_t sectors = 0, bytes = 0, freeClusters = 0, totalClusters = 0;
+        QVERIFY(queries.GetDiskFreeSpaceA(root.c_str(), &sectors, &bytes, &freeClusters,
+                                          &totalClusters));
+        QCOMPARE(sources.programStatsCalls, 2);
+        QCOMPARE(sources.statsPath, std::string());
+        // Another root is read by its path.
+        queries.GetDiskFreeSpaceExA("/srv/", &available, &total, &free);
+        QCOMPARE(sources.statsPath, std::string("/srv/"));
+    }
+
+    void driveWithoutItsMountIsTheRoot_data() {
+        QTest::addColumn<bool>("programFile");
+        QTest::addColumn<bool>("mountinfo");
+        QTest::newRow("no mountinfo") << true << false;
+        QTest::newRow("no program file") << false << true;
+        QTest::newRow("its mount not in the table") << true << true;
+    }
+    void driveWithoutItsMountIsTheRoot() {
+        QFETCH(bool, programFile);
+        QFETCH(bool, mountinfo);
+        FakeSources sources;
+        if (mountinfo)
+            sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        if (programFile)
+            sources.program = ProgramFile{8, 1, 7};
         LinuxSystemQueries queries(sources);
         const Drive drive = queries.DriveOf("/opt/velmora");
         QCOMPARE(drive.root, std::string("/"));
         QCOMPARE(drive.shown, std::string("/"));
+        // The root is read by its path: the program file does not lie on it.
+        sources.stats = FileSystemStats{4096, 1000, 10, 10};
+        std::uint64_t available = 0, total = 0, free = 0;
+        QVERIFY(queries.GetDiskFreeSpaceExA("/", &available, &total, &free));
+        QCOMPARE(sources.statsPath, std::string("/"));
+        QCOMPARE(sources.programStatsCalls, 0);
+    }
+
+    // The mount table is read again when the sources say it changed: a filesystem moved
+    // under the program file shows its new mount point.
+    void driveFollowsAChangedMountTable() {
+        class Watched : public FakeSources {
+        public:
+            bool changed = true;
+            int reads = 0;
+            bool mountTableChanged() override { return std::exchange(changed, false); }
+            std::optional<std::string> readTextFile(const std::string& path) override {
+                reads += path == "/proc/self/mountinfo";
+                return FakeSources::readTextFile(path);
+            }
+        } sources;
+        sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        sources.program = ProgramFile{259, 3, 30};
+        LinuxSystemQueries queries(sources);
+        QCOMPARE(queries.DriveOf("/x").shown, std::string("/home"));
+        sources.files["/proc/self/mountinfo"] = "30 28 259:3 / /srv rw - ext4 /dev/x rw\n";
+        QCOMPARE(queries.DriveOf("/x").shown, std::string("/home"));
+        QCOMPARE(sources.reads, 1);
+        sources.changed = true;
+        QCOMPARE(queries.DriveOf("/x").shown, std::string("/srv"));
+        QCOMPARE(sources.reads, 2);
     }
 
     void versionAndServicePack_data() {
@@ -845,6 +1116,12 @@ private slots:
         QTest::newRow("first label") << "mypc.example.org" << 20 << true << "mypc" << 4;
         QTest::newRow("cut to 15")
             << "averyveryverylonghostname" << 20 << true << "averyveryverylo" << 15;
+        // Two bytes a character: 16 bytes, of which the eighth character would be cut.
+        QTest::newRow("cut between characters") << "ääääääää" << 20 << true << "äääääää" << 14;
+        QTest::newRow("cut after a one-byte character")
+            << "aääääääää" << 20 << true << "aäääääää" << 15;
+        QTest::newRow("cut before a three-byte character")
+            << "abcdefghijklm日本" << 20 << true << "abcdefghijklm" << 13;
         QTest::newRow("does not fit") << "mypc" << 4 << false << "" << 5;
         QTest::newRow("just fits") << "mypc" << 5 << true << "mypc" << 4;
         QTest::newRow("no host name") << "" << 20 << false << "" << 5;
@@ -856,12 +1133,12 @@ private slots:
         QFETCH(int, sizeAfter);
         FakeSources sources;
         if (!host.isEmpty())
-            sources.host = host.toStdString();
+            sources.host = host.toUtf8().toStdString();
         LinuxSystemQueries queries(sources);
         std::array<char, 20> buffer{};
         std::int32_t size = bufferSize;
         QCOMPARE(queries.GetComputerNameA(buffer.data(), &size) != 0, succeeds);
-        QTEST(QString::fromLatin1(buffer.data()), "written");
+        QTEST(QString::fromUtf8(buffer.data()), "written");
         if (!host.isEmpty())
             QCOMPARE(size, sizeAfter);
     }
@@ -907,6 +1184,29 @@ private slots:
         QCOMPARE(queries.GetKeyboardType(0), 0);
     }
 
+    // The device list is read again when the sources say it changed, and only then.
+    void functionKeysFollowAChangedDeviceList() {
+        class Watched : public FakeSources {
+        public:
+            bool changed = true;
+            int reads = 0;
+            bool inputDevicesChanged() override { return std::exchange(changed, false); }
+            std::optional<std::string> readTextFile(const std::string& path) override {
+                reads += path == "/proc/bus/input/devices";
+                return FakeSources::readTextFile(path);
+            }
+        } sources;
+        sources.files["/proc/bus/input/devices"] = fixture("input-devices-ten-keys");
+        LinuxSystemQueries queries(sources);
+        QCOMPARE(queries.GetKeyboardType(2), 10);
+        sources.files["/proc/bus/input/devices"] = fixture("input-devices-12");
+        QCOMPARE(queries.GetKeyboardType(2), 10);
+        QCOMPARE(sources.reads, 1);
+        sources.changed = true;
+        QCOMPARE(queries.GetKeyboardType(2), 12);
+        QCOMPARE(sources.reads, 2);
+    }
+
     void colourFigure_data() {
         QTest::addColumn<int>("bits"); // the colour bits of the screen's visual; 0: no display
         QTest::addColumn<int>("expected");
@@ -933,14 +1233,32 @@ private slots:
         sources.colour = 0x102030; // red 0x10, green 0x20, blue 0x30
         LinuxSystemQueries queries(sources);
         QCOMPARE(queries.GetSysColor(COLOR_SCROLLBAR), 0x302010u);
-        QCOMPARE(sources.colourGroup, int(QPalette::Active));
-        QCOMPARE(sources.colourRole, int(QPalette::Midlight));
+        QCOMPARE(sources.colourIndex, COLOR_SCROLLBAR);
+        sources.colour.reset();
         QCOMPARE(queries.GetSysColor(999), 0u);
+    }
+
+    // Without the window run time's display facts (a program without windows), the display
+    // readings are 0; with them, they come from the screen and the palette.
+    void displayFactsOfTheRunTime() {
+        LinuxSystemQueries queries;
+        setDisplayFacts(nullptr);
+        const int colours = queries.GetDeviceCaps(0, NUMCOLORS);
+        const std::uint32_t track = queries.GetSysColor(COLOR_SCROLLBAR);
+        installQtDisplayFacts();
+        QCOMPARE(colours, 0);
+        QCOMPARE(track, 0u);
+        QVERIFY(queries.GetDeviceCaps(0, NUMCOLORS) > 0);
+        QCOMPARE(queries.GetSysColor(999), 0u); // no palette role for it
     }
 };
 
 int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsSet(DriveProbe))
+        return printDrive();
     QGuiApplication app(argc, argv);
+    // As the run time does once the application exists.
+    installQtDisplayFacts();
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (qEnvironmentVariableIsSet(ColourProbe))
         return printColourFigure();

@@ -220,40 +220,40 @@ private slots:
     }
 
     void mountPoint_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("root") << "/"
-                              << "/";
-        QTest::newRow("program in /usr") << "/usr/bin"
-                                         << "/";
-        QTest::newRow("home itself") << "/home"
-                                     << "/home";
-        QTest::newRow("below home") << "/home/bob/bin"
-                                    << "/home";
-        QTest::newRow("a name that only starts like a mount") << "/homework/x"
-                                                              << "/";
-        QTest::newRow("not /home/al") << "/home/alice/bin"
-                                      << "/home";
-        QTest::newRow("below /home/al") << "/home/al/bin"
-                                        << "/home/al";
-        QTest::newRow("escaped blank") << "/home/alice/My Apps/velmora"
-                                       << "/home/alice/My Apps";
-        QTest::newRow("nested mount") << "/boot/efi/EFI"
-                                      << "/boot/efi";
-        QTest::newRow("mounted twice") << "/opt/velmora"
-                                       << "/opt";
+        QTest::addColumn<qint64>("mountId"); // -1: the kernel does not tell
+        QTest::addColumn<uint>("major");
+        QTest::addColumn<uint>("minor");
+        QTest::addColumn<QString>("expected"); // empty: none found
+        QTest::newRow("root by device") << qint64(-1) << 259u << 2u << "/";
+        QTest::newRow("home by device") << qint64(-1) << 259u << 3u << "/home";
+        // A btrfs subvolume's files have a device of their own: the mount id tells.
+        QTest::newRow("mount id before device") << qint64(41) << 259u << 2u << "/home/al";
+        QTest::newRow("mount id not in the table") << qint64(999) << 259u << 5u << "/opt";
+        QTest::newRow("escaped blank") << qint64(40) << 0u << 45u << "/home/alice/My Apps";
+        QTest::newRow("same device mounted twice, the first")
+            << qint64(-1) << 259u << 3u << "/home";
+        QTest::newRow("the bind mount by its id") << qint64(44) << 259u << 3u << "/srv/home";
+        QTest::newRow("one of two on the same point") << qint64(-1) << 259u << 5u << "/opt";
+        QTest::newRow("major and minor not swapped") << qint64(-1) << 2u << 259u << "";
+        QTest::newRow("no such device") << qint64(-1) << 8u << 1u << "";
     }
     void mountPoint() {
-        QFETCH(QString, path);
+        QFETCH(qint64, mountId);
+        QFETCH(uint, major);
+        QFETCH(uint, minor);
         QFETCH(QString, expected);
-        const auto mount = mountPointOf(fixture("mountinfo"), path.toStdString());
-        QVERIFY(mount.has_value());
-        QCOMPARE(QString::fromStdString(*mount), expected);
+        MountOfFile file{mountId < 0 ? std::nullopt : std::optional<std::uint64_t>(mountId), major,
+                         minor};
+        const auto mount = mountPointOf(fixture("mountinfo"), file);
+        QCOMPARE(mount.has_value(), !expected.isEmpty());
+        if (mount)
+            QCOMPARE(QString::fromStdString(*mount), expected);
     }
 
-    void noMountCoversARelativePath() {
-        QVERIFY(!mountPointOf(fixture("mountinfo"), "relative/path").has_value());
-        QVERIFY(!mountPointOf("", "/usr").has_value());
+    void noMountInAnEmptyOrCutTable() {
+        QVERIFY(!mountPointOf("", MountOfFile{28, 259, 2}).has_value());
+        QVERIFY(!mountPointOf("28 1 259:2 /", MountOfFile{28, 259, 2}).has_value());
+        QVERIFY(!mountPointOf("28x 1 259:2 / /x rw", MountOfFile{28, 1, 1}).has_value());
     }
 
     void cgroupMembership_data() {

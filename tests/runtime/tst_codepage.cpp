@@ -1,7 +1,7 @@
 // The system's code page, the locale's codeset: the notes file and the texts of the system
 // queries are read in it, and texts handed to a query are written in it. The cases in an
-// ISO-8859-1 and in a GB18030 locale run in a child of this program, in a locale that the test
-// makes for itself.
+// ISO-8859-1, a GB18030, an EUC-JP and a KOI8-R locale run in a child of this program, in a locale
+// that the test makes for itself.
 #include "notes/NoteList.h"
 #include "notes/frmTip.h"
 #include "runtime/CaptionLabel.h"
@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <langinfo.h>
 
@@ -97,6 +98,9 @@ private slots:
         r.systemDirectory = "/opt/caf\xe9/lib";
         std::strcpy(r.version.szCSDVersion, "D\xe9"
                                             "bian 12");
+        r.queries.driveOf = [](const std::string&) {
+            return Drive{"/mnt/caf\xe9/", "/mnt/caf\xe9"};
+        };
         r.press();
         VelmoraForm& f = r.window();
         QCOMPARE(f.usrtxt->text(), utf8("Jos\xc3\xa9"));
@@ -108,6 +112,9 @@ private slots:
         QCOMPARE(f.ServicePacktxt->text(), utf8("D\xc3\xa9"
                                                 "bian 12"));
         QCOMPARE(VelmoraModule::ReadUserName().name, utf8("Jos\xc3\xa9"));
+        QCOMPARE(f.CurrentDrivetxt->text(), utf8("/mnt/caf\xc3\xa9"));
+        QVERIFY(std::find(r.queries.calls.begin(), r.queries.calls.end(),
+                          "GetDiskFreeSpaceExA /mnt/caf\xe9/") != r.queries.calls.end());
     }
 
     void textsHandedToAQuery() {
@@ -187,6 +194,84 @@ private slots:
     }
 };
 
+// The cases in an EUC-JP and in a KOI8-R locale, whose converters are ICU's: a character the
+// code page lacks becomes one "?", and the characters after it keep their bytes.
+class InIcuCodePage : public QObject {
+    Q_OBJECT
+private:
+    // The text, with a character neither code page has (and, in KOI8-R, the accented letter,
+    // the ideographs and the Greek letter), as each code page holds it.
+    static constexpr const char* Text = "D\xc3\xa9"
+                                        "bian \xe2\x94\x80 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e "
+                                        "\xce\xa9mega \xf0\x9f\x98\x80 end";
+    struct Expected {
+        QByteArray bytes;
+        QString shown; // the bytes read back
+    };
+    static Expected expected() {
+        if (systemCodePageName() == "EUC-JP")
+            return {
+                QByteArray("D\x8f\xab\xb1"
+                           "bian \xa8\xa1 \xc6\xfc\xcb\xdc\xb8\xec \xa6\xb8mega ? end"),
+                utf8("D\xc3\xa9"
+                     "bian \xe2\x94\x80 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xce\xa9mega ? end")};
+        return {QByteArray("D?bian \x80 ??? ?mega ? end"),
+                utf8("D?bian \xe2\x94\x80 ??? ?mega ? end")};
+    }
+
+private slots:
+    void codeSetIsEucJpOrKoi8r() {
+        const std::string name = systemCodePageName();
+        QVERIFY2(name == "EUC-JP" || name == "KOI8-R", name.c_str());
+    }
+
+    void textsHandedToAQuery() {
+        QCOMPARE(CodePage::encode(utf8(Text)), expected().bytes);
+        QCOMPARE(CodePage::decode(expected().bytes), expected().shown);
+    }
+
+    void servicePackOfTheLinuxBackend() {
+        class Sources : public linux_backend::LinuxSources {
+        public:
+            std::optional<std::string> readTextFile(const std::string& path) override {
+                if (path == "/etc/os-release")
+                    return "PRETTY_NAME=\"" + std::string(Text) + "\"\n";
+                return std::nullopt;
+            }
+            std::optional<std::string> kernelRelease() override { return "6.1.0-18-amd64"; }
+        } sources;
+        linux_backend::LinuxSystemQueries queries(sources);
+        OSVERSIONINFOA info{};
+        info.dwOSVersionInfoSize = 148;
+        QVERIFY(queries.GetVersionExA(&info));
+        QCOMPARE(QByteArray(info.szCSDVersion), expected().bytes);
+
+        test::StatisticsWindowRun run(QStringLiteral("/opt/velmora"));
+        setSystemQueries(&queries);
+        run.window().VersionInformation();
+        setSystemQueries(nullptr);
+        QCOMPARE(run.window().ServicePacktxt->text(), expected().shown);
+    }
+
+    // Fifteen bytes at most, cut between characters: the Cyrillic letter takes one byte in
+    // KOI8-R and two in EUC-JP.
+    void computerNameCutBetweenCharacters() {
+        class Sources : public linux_backend::LinuxSources {
+        public:
+            std::optional<std::string> hostName() override {
+                return QByteArray("\xd0\x96").repeated(16).toStdString() + ".example";
+            }
+        } sources;
+        linux_backend::LinuxSystemQueries queries(sources);
+        char buffer[20] = {};
+        std::int32_t size = 20;
+        QVERIFY(queries.GetComputerNameA(buffer, &size));
+        const int letters = systemCodePageName() == "EUC-JP" ? 7 : 15;
+        QCOMPARE(size, systemCodePageName() == "EUC-JP" ? 14 : 15);
+        QCOMPARE(CodePage::decode(buffer), utf8("\xd0\x96").repeated(letters));
+    }
+};
+
 class CodePageTest : public QObject {
     Q_OBJECT
 private:
@@ -242,6 +327,8 @@ private slots:
     void initTestCase() {
         makeLocale("fr_FR", "ISO-8859-1");
         makeLocale("zh_CN", "GB18030");
+        makeLocale("ja_JP", "EUC-JP");
+        makeLocale("ru_RU", "KOI8-R");
     }
 
     void inIsoLatin1Locale_data() { addCases(InLocale::staticMetaObject); }
@@ -249,6 +336,12 @@ private slots:
 
     void inGb18030Locale_data() { addCases(InGb18030::staticMetaObject); }
     void inGb18030Locale() { runInLocale("gb18030", "zh_CN.GB18030"); }
+
+    void inEucJpLocale_data() { addCases(InIcuCodePage::staticMetaObject); }
+    void inEucJpLocale() { runInLocale("icu", "ja_JP.EUC-JP"); }
+
+    void inKoi8rLocale_data() { addCases(InIcuCodePage::staticMetaObject); }
+    void inKoi8rLocale() { runInLocale("icu", "ru_RU.KOI8-R"); }
 
     void utf8IsTheCommonCase() {
         // The tests' own locale is C.UTF-8.
@@ -270,6 +363,10 @@ int main(int argc, char* argv[]) {
     }
     if (qEnvironmentVariable(ChildVariable) == QLatin1String("gb18030")) {
         InGb18030 cases;
+        return QTest::qExec(&cases, argc, argv);
+    }
+    if (qEnvironmentVariable(ChildVariable) == QLatin1String("icu")) {
+        InIcuCodePage cases;
         return QTest::qExec(&cases, argc, argv);
     }
     CodePageTest test;

@@ -27,8 +27,10 @@ private slots:
         QTest::newRow("a platform plugin that is missing")
             << QStringList{"QT_QPA_PLATFORM=velmora-none", "DISPLAY=:9876"}
             << "the platform plugin \"velmora-none\" is not installed";
+        // The session is there: the line names the screen alone.
         QTest::newRow("a screen of depth 8")
-            << QStringList{"DISPLAY=<8-bit server>"} << "the screen's colour depth is 8";
+            << QStringList{"DISPLAY=<8-bit server>"}
+            << "<whole line>velmora: the screen's colour depth is 8; more than 8 is needed";
     }
 
     void saysWhyInOneLineAndFails() {
@@ -61,6 +63,10 @@ private slots:
         QCOMPARE(program.exitCode(), 1);
         const QString err = QString::fromLocal8Bit(program.readAllStandardError());
         QCOMPARE(err.count('\n'), 1);
+        if (reason.startsWith("<whole line>")) {
+            QCOMPARE(err, reason.mid(12) + "\n");
+            return;
+        }
         QVERIFY2(err.startsWith("velmora: needs a graphical session (" + reason), qPrintable(err));
         QVERIFY(err.endsWith(")\n"));
     }

@@ -133,11 +133,11 @@ private slots:
         QTest::addColumn<int>("depth");
         QTest::addColumn<QString>("line");
         QTest::newRow("1 bit") << 1
-                               << "velmora: needs a graphical session (the screen's colour depth "
-                                  "is 1; more than 8 is needed)\n";
+                               << "velmora: the screen's colour depth is 1; more than 8 is "
+                                  "needed\n";
         QTest::newRow("8 bits") << 8
-                                << "velmora: needs a graphical session (the screen's colour depth "
-                                   "is 8; more than 8 is needed)\n";
+                                << "velmora: the screen's colour depth is 8; more than 8 is "
+                                   "needed\n";
         QTest::newRow("15 bits") << 15 << "";
         QTest::newRow("24 bits") << 24 << "";
         QTest::newRow("not known") << 0 << "";

@@ -293,11 +293,18 @@ private slots:
         QCOMPARE(written, test::WriteOrder);
         QCOMPARE(captionAtLastQuery, QString("Show Statistics"));
         QCOMPARE(f.showcommand->text(), QString("Refresh"));
-        const std::vector<std::string> calls = {
-            "GetComputerNameA",       "GetSystemDirectoryA", "GetUserNameA",
-            "GlobalMemoryStatus",     "GetDeviceCaps",       "DriveOf C:\\TOOLS\\VELMORA",
-            "GetDiskFreeSpaceA C:\\", "GetVersionExA",       "GetSystemInfo",
-            "GetKeyboardType",        "GetSysColor"};
+        const std::vector<std::string> calls = {"GetComputerNameA",
+                                                "GetSystemDirectoryA",
+                                                "GetUserNameA",
+                                                "GlobalMemoryStatus",
+                                                "GetDeviceCaps",
+                                                "DriveOf C:\\TOOLS\\VELMORA",
+                                                "GetDiskFreeSpaceExA C:\\",
+                                                "GetDiskFreeSpaceA C:\\",
+                                                "GetVersionExA",
+                                                "GetSystemInfo",
+                                                "GetKeyboardType",
+                                                "GetSysColor"};
         QCOMPARE(r->queries.calls, calls);
     }
 
@@ -332,6 +339,7 @@ private slots:
                                                    "GlobalMemoryStatus",
                                                    "GetDeviceCaps",
                                                    "DriveOf C:\\TOOLS\\VELMORA",
+                                                   "GetDiskFreeSpaceExA C:\\",
                                                    "GetDiskFreeSpaceA C:\\",
                                                    "GetVersionExA",
                                                    "GetSystemInfo",

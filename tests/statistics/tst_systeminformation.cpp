@@ -248,6 +248,67 @@ private slots:
         QCOMPARE(VelmoraModule::NumberOfFreeClusters, free);
     }
 
+    // The byte query's answer is shown to the byte; the cluster query is not asked.
+    void diskBytes_data() {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("available");
+        QTest::addColumn<QString>("totalText");
+        QTest::addColumn<QString>("availableText");
+        // 2,340,670,809 clusters of 4 KiB: an odd count, which halving would cut by one.
+        QTest::newRow("9001 GiB ext4, odd cluster count")
+            << qint64(9587387633664) << qint64(9000000004096) << "9,587,387,633,664"
+            << "9,000,000,004,096";
+        // Beyond 2^32 clusters of 4 KiB: the cluster counts keep only their low bits under Wine.
+        QTest::newRow("20 TiB drive")
+            << qint64(21990232555520) << qint64(17592186044416) << "21,990,232,555,520"
+            << "17,592,186,044,416";
+        QTest::newRow("empty drive") << qint64(0) << qint64(0) << "0"
+                                     << "0";
+    }
+    void diskBytes() {
+        QFETCH(qint64, total);
+        QFETCH(qint64, available);
+        r->diskBytes = StatisticsRun::DiskBytes{std::uint64_t(available), std::uint64_t(total),
+                                                std::uint64_t(available) + 4096};
+        VelmoraForm& f = r->window();
+        f.SystemInformation();
+        QTEST(f.TotalDiskSpacetxt->text(), "totalText");
+        QTEST(f.TotalFreeDiskSpacetxt->text(), "availableText");
+        QVERIFY(r->run.messages.boxes.isEmpty());
+        QCOMPARE(std::count(r->queries.calls.begin(), r->queries.calls.end(),
+                            std::string("GetDiskFreeSpaceExA C:\\")),
+                 1);
+        QCOMPARE(std::count(r->queries.calls.begin(), r->queries.calls.end(),
+                            std::string("GetDiskFreeSpaceA C:\\")),
+                 0);
+    }
+
+    // Both queries failing on a later press: the byte amounts of the press before stay.
+    void failedQueriesKeepTheBytes() {
+        VelmoraForm& f = r->window();
+        r->diskBytes = StatisticsRun::DiskBytes{4096000, 9587387633664, 4100096};
+        f.SystemInformation();
+        r->diskBytes.reset();
+        r->queries.getDiskFreeSpace = [](const char*, std::int32_t*, std::int32_t*, std::int32_t*,
+                                         std::int32_t*) { return BOOL{0}; };
+        f.TotalDiskSpacetxt->setFittedText("stale");
+        f.SystemInformation();
+        QCOMPARE(f.TotalDiskSpacetxt->text(), QString("9,587,387,633,664"));
+        QCOMPARE(f.TotalFreeDiskSpacetxt->text(), QString("4,096,000"));
+    }
+
+    // Bytes past the signed 64-bit range cannot be shown: the overflow box, the figures kept.
+    void diskBytesPastTheShownRange() {
+        VelmoraForm& f = r->window();
+        f.SystemInformation();
+        const QString earlierTotal = f.TotalDiskSpacetxt->text();
+        r->diskBytes = StatisticsRun::DiskBytes{1, std::uint64_t(1) << 63, 1};
+        f.SystemInformation();
+        QCOMPARE(r->run.messages.boxes.size(), 1);
+        QCOMPARE(r->run.messages.boxes[0].text, describe(ErrOverflow));
+        QCOMPARE(f.TotalDiskSpacetxt->text(), earlierTotal);
+    }
+
     void failedDiskQuery_data() {
         QTest::addColumn<bool>("earlierPress");
         QTest::addColumn<QString>("totalText");

@@ -13,6 +13,10 @@ ScriptedSystemQueries::ScriptedSystemQueries() {
     getDiskFreeSpace = [](const char*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) {
         return BOOL{0};
     };
+    // As where the extended query is missing: the disk figures come from the cluster query.
+    getDiskFreeSpaceEx = [](const char*, std::uint64_t*, std::uint64_t*, std::uint64_t*) {
+        return BOOL{0};
+    };
     getDeviceCaps = [](HDC, std::int32_t) { return 0; };
     getVersionEx = [](OSVERSIONINFOA*) { return BOOL{0}; };
     getSystemInfo = [](SYSTEM_INFO*) {};
@@ -60,6 +64,14 @@ BOOL ScriptedSystemQueries::GetDiskFreeSpaceA(const char* rootPath, std::int32_t
     calls.emplace_back(std::string("GetDiskFreeSpaceA ") + rootPath);
     return getDiskFreeSpace(rootPath, sectorsPerCluster, bytesPerSector, freeClusters,
                             totalClusters);
+}
+
+BOOL ScriptedSystemQueries::GetDiskFreeSpaceExA(const char* rootPath,
+                                                std::uint64_t* freeBytesAvailableToCaller,
+                                                std::uint64_t* totalBytes,
+                                                std::uint64_t* totalFreeBytes) {
+    calls.emplace_back(std::string("GetDiskFreeSpaceExA ") + rootPath);
+    return getDiskFreeSpaceEx(rootPath, freeBytesAvailableToCaller, totalBytes, totalFreeBytes);
 }
 
 std::int32_t ScriptedSystemQueries::GetDeviceCaps(HDC hdc, std::int32_t index) {

@@ -24,6 +24,8 @@ public:
     std::function<void(MEMORYSTATUS*)> globalMemoryStatus;
     std::function<BOOL(const char*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*)>
         getDiskFreeSpace;
+    std::function<BOOL(const char*, std::uint64_t*, std::uint64_t*, std::uint64_t*)>
+        getDiskFreeSpaceEx;
     std::function<std::int32_t(HDC, std::int32_t)> getDeviceCaps;
     std::function<BOOL(OSVERSIONINFOA*)> getVersionEx;
     std::function<void(SYSTEM_INFO*)> getSystemInfo;
@@ -47,6 +49,8 @@ public:
     BOOL GetDiskFreeSpaceA(const char* rootPath, std::int32_t* sectorsPerCluster,
                            std::int32_t* bytesPerSector, std::int32_t* freeClusters,
                            std::int32_t* totalClusters) override;
+    BOOL GetDiskFreeSpaceExA(const char* rootPath, std::uint64_t* freeBytesAvailableToCaller,
+                             std::uint64_t* totalBytes, std::uint64_t* totalFreeBytes) override;
     std::int32_t GetDeviceCaps(HDC hdc, std::int32_t index) override;
     BOOL GetVersionExA(OSVERSIONINFOA* info) override;
     void GetSystemInfo(SYSTEM_INFO* info) override;

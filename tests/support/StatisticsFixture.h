@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace velmora::test {
 
@@ -69,6 +70,13 @@ struct StatisticsRun : StatisticsWindowRun {
     std::int32_t bytesPerSector = 512;
     std::int32_t freeClusters = 1000;
     std::int32_t totalClusters = 65535;
+    // The byte query's answer; without one it fails, as where it is missing.
+    struct DiskBytes {
+        std::uint64_t available = 0;
+        std::uint64_t total = 0;
+        std::uint64_t free = 0;
+    };
+    std::optional<DiskBytes> diskBytes;
     OSVERSIONINFOA version{};
     std::uint32_t processorType = 586;
     std::int32_t functionKeys = 12;
@@ -107,6 +115,15 @@ struct StatisticsRun : StatisticsWindowRun {
             *bps = bytesPerSector;
             *free = freeClusters;
             *total = totalClusters;
+            return BOOL{1};
+        };
+        queries.getDiskFreeSpaceEx = [this](const char*, std::uint64_t* available,
+                                            std::uint64_t* total, std::uint64_t* free) {
+            if (!diskBytes)
+                return BOOL{0};
+            *available = diskBytes->available;
+            *total = diskBytes->total;
+            *free = diskBytes->free;
             return BOOL{1};
         };
         queries.getVersionEx = [this](OSVERSIONINFOA* info) {

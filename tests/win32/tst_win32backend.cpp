@@ -337,6 +337,13 @@ std::string folderOf(const char* which) {
     return directory;
 }
 
+bool sameDriveRoot(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 std::uint64_t callerFreeBytes(const std::string& root) {
     ULARGE_INTEGER available{}, total{}, freeBytes{};
     EXPECT_TRUE(::GetDiskFreeSpaceExA(root.c_str(), &available, &total, &freeBytes));
@@ -351,8 +358,10 @@ TEST_P(Disk, CountersOfTheDriveAgreeWithTheExtendedQuery) {
     EXPECT_EQ(drive.shown, folder.substr(0, 2));
     char volume[MAX_PATH] = {};
     ASSERT_TRUE(::GetVolumePathNameA(folder.c_str(), volume, MAX_PATH));
-    // The volume lies on that drive (a folder mounted deeper still has the drive's letter).
-    EXPECT_EQ(std::string(volume).substr(0, 3), drive.root) << "the volume that holds " << folder;
+    // The volume lies on that drive (a folder mounted deeper still has the drive's letter);
+    // drive letters are one in either case ("d:\\" as the program was started, "D:\\" here).
+    EXPECT_TRUE(sameDriveRoot(std::string(volume).substr(0, 3), drive.root))
+        << "the volume " << volume << " holds " << folder << ", not " << drive.root;
 
     std::int32_t spc = 0, bps = 0, freeClusters = 0, totalClusters = 0;
     ASSERT_NE(
@@ -384,6 +393,44 @@ TEST_P(Disk, CountersOfTheDriveAgreeWithTheExtendedQuery) {
                           }));
 }
 
+TEST_P(Disk, BytesOfTheDriveAreTheExtendedQuerys) {
+    Win32SystemQueries queries;
+    const velmora::Drive drive = queries.DriveOf(folderOf(GetParam()));
+    std::uint64_t available = 0, total = 0, freeBytes = 0;
+    ASSERT_NE(queries.GetDiskFreeSpaceExA(drive.root.c_str(), &available, &total, &freeBytes), 0);
+    ULARGE_INTEGER directAvailable{}, directTotal{}, directFree{};
+    ASSERT_TRUE(
+        ::GetDiskFreeSpaceExA(drive.root.c_str(), &directAvailable, &directTotal, &directFree));
+    EXPECT_EQ(total, directTotal.QuadPart);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(available, total);
+    EXPECT_LE(freeBytes, total);
+    const std::string root = drive.root;
+    EXPECT_TRUE(bracketed([&] { return callerFreeBytes(root); },
+                          [&] {
+                              std::uint64_t a = 0, t = 0, f = 0;
+                              queries.GetDiskFreeSpaceExA(root.c_str(), &a, &t, &f);
+                              return a;
+                          }));
+}
+
+// A program started from a folder with a small drive letter reads the same drive.
+TEST_P(Disk, SmallDriveLetterReadsTheSameDrive) {
+    Win32SystemQueries queries;
+    std::string folder = folderOf(GetParam());
+    if (folder.size() < 2 || folder[1] != ':')
+        GTEST_SKIP() << folder << " has no drive letter";
+    folder[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(folder[0])));
+    const velmora::Drive drive = queries.DriveOf(folder);
+    char volume[MAX_PATH] = {};
+    ASSERT_TRUE(::GetVolumePathNameA(folder.c_str(), volume, MAX_PATH));
+    EXPECT_TRUE(sameDriveRoot(std::string(volume).substr(0, 3), drive.root))
+        << "the volume " << volume << " holds " << folder << ", not " << drive.root;
+    std::uint64_t available = 0, total = 0, freeBytes = 0;
+    EXPECT_NE(queries.GetDiskFreeSpaceExA(drive.root.c_str(), &available, &total, &freeBytes), 0);
+    EXPECT_GT(total, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, Disk, testing::Values("program_folder", "system_directory"),
                          [](const testing::TestParamInfo<const char*>& folder) {
                              return std::string(folder.param);
@@ -407,6 +454,11 @@ TEST(DiskFailure, NoSuchDriveLeavesTheCounters) {
     EXPECT_EQ(bps, 512);
     EXPECT_EQ(freeClusters, 7);
     EXPECT_EQ(totalClusters, 65535);
+    std::uint64_t available = 1, total = 2, freeBytes = 3;
+    EXPECT_EQ(queries.GetDiskFreeSpaceExA(root.c_str(), &available, &total, &freeBytes), 0);
+    EXPECT_EQ(available, 1u);
+    EXPECT_EQ(total, 2u);
+    EXPECT_EQ(freeBytes, 3u);
 }
 
 } // namespace
