@@ -55,6 +55,10 @@ private slots:
         QFETCH(Limit, limit);
         if (limit.resource == RLIMIT_AS && qEnvironmentVariableIsSet("ASAN_OPTIONS"))
             QSKIP("the address sanitizer reserves more address space than the limit");
+        // The sanitizers' checks open a pipe of their own to probe memory; at the limit they
+        // report the objects they cannot probe as broken.
+        if (limit.resource == RLIMIT_NOFILE && qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+            QSKIP("the sanitizers need descriptors of their own beyond the limit");
         const passwd* user = limit.user != nullptr ? getpwnam(limit.user) : nullptr;
         if (limit.user != nullptr && (user == nullptr || geteuid() != 0))
             QSKIP("running the program as another user needs root and that user");
