@@ -279,7 +279,11 @@ def main():
 
 def report(results):
     def median(who, key, index=None):
-        values = [r[key] if index is None else r[key][index] for r in results[who]]
+        # A slice of the presses pools them: the later presses of all rounds together.
+        if isinstance(index, slice):
+            values = [v for r in results[who] for v in r[key][index]]
+        else:
+            values = [r[key] if index is None else r[key][index] for r in results[who]]
         return statistics.median(values)
 
     rows = [("Peak resident memory, whole run (MiB)", "memory", None, 1 / 1024, "memory"),
@@ -289,8 +293,8 @@ def report(results):
             ("Peak resident memory, 1 s after the splash maps (MiB)", "splash_1s", None,
              1 / 1024, "splash"),
             ("First press, last box dismissed to painted (ms)", "presses", 0, 1e3, "press")]
-    rows += [("Refresh %d, click to painted (ms)" % n, "presses", n, 1e3, "press")
-             for n in (1, 2, 3)]
+    rows += [("Later press (Refresh, all three), click to painted (ms)", "presses",
+              slice(1, None), 1e3, "press")]
     print("%-56s %10s %10s %7s %6s" % ("Benchmark", "Velmora", "Reference", "Ratio", "Goal"))
     for title, key, index, scale, goal in rows:
         ours = median("velmora", key, index) * scale
