@@ -210,11 +210,6 @@ void frmTip::Form_Load() {
     }
 }
 
-void frmTip::afterFirstPaint() {
-    // The splash has asked already when it was shown.
-    VelmoraForm::PrepareFirstPress();
-}
-
 void frmTip::Form_Unload() {
     form<VelmoraForm>().Show();
 }

@@ -48,7 +48,6 @@ protected:
     QWidget* createWindow() override;
     void Form_Load() override;
     void Form_Unload() override;
-    void afterFirstPaint() override;
 
 private:
     void AdvanceTip();

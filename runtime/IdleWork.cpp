@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <deque>
-#include <set>
-#include <string>
 
 namespace velmora::IdleWork {
 
@@ -18,7 +16,6 @@ struct Piece {
 
 struct Queue {
     std::deque<Piece> pieces;
-    std::set<std::string> tasks;
     bool started = false;
     bool scheduled = false;
     // Bumped by reset, so that a turn scheduled before it does nothing.
@@ -74,10 +71,6 @@ void start() {
     schedule();
 }
 
-bool once(const char* task) {
-    return queue().tasks.insert(task).second;
-}
-
 bool pending() {
     return !queue().pieces.empty();
 }
@@ -85,7 +78,6 @@ bool pending() {
 void reset() {
     Queue& q = queue();
     q.pieces.clear();
-    q.tasks.clear();
     q.started = false;
     q.scheduled = false;
     ++q.run;

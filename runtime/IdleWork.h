@@ -16,12 +16,9 @@ void add(QObject* context, std::function<void()> piece);
 // Starts running the queued pieces, and those queued later, once control is back in the
 // event loop. Starting again changes nothing.
 void start();
-// Whether the work named `task` is still to be queued in this run: true the first time it is
-// asked, false after, so that work asked for by several windows is queued once.
-bool once(const char* task);
 // Whether pieces are queued that have not run yet.
 bool pending();
-// Drops the queued pieces, forgets the tasks and stops, for a new run in the same process.
+// Drops the queued pieces and stops, for a new run in the same process.
 void reset();
 
 } // namespace IdleWork

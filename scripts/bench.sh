@@ -2,7 +2,9 @@
 # Builds Velmora optimised and runs its benchmark suite where users run it: under a real X
 # server (Xvfb, Qt's xcb platform) of the run's own. Every figure is printed beside a reference
 # measured in the same run, with its goal. The start-up benchmark measures under the offscreen
-# platform too; VELMORA_BENCH_PLATFORM=offscreen runs the rest offscreen as well.
+# platform too; VELMORA_BENCH_PLATFORM=offscreen runs the rest offscreen as well. The whole-run
+# benchmark (bench_run.py) always runs on an Xvfb and openbox of its own; VELMORA_BENCH_ROUNDS
+# sets its rounds (5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -37,3 +39,7 @@ for bench in build/bench/benchmarks/bench_*; do
     echo "== $(basename "$bench")"
     "$bench" --benchmark_counters_tabular=true
 done
+# The whole run, with the real 9 s splash, on an X server and window manager of its own.
+echo "== bench_run"
+/usr/bin/python3 benchmarks/bench_run.py build/bench/velmora \
+    build/bench/benchmarks/velmora_reference_run "${VELMORA_BENCH_ROUNDS:-5}"

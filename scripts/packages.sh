@@ -64,7 +64,7 @@ TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream cla
     libclang-rt-14-dev locales xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core
     python3-pyatspi python3-xlib weston qt6-wayland googletest)
 # The benchmark suite, which the test command builds too, and the X server it runs under.
-BENCH_PACKAGES=(libbenchmark-dev xvfb)
+BENCH_PACKAGES=(libbenchmark-dev xvfb openbox python3-xlib)
 
 # The cross build for Windows and Wine to run its tests (wine32 is the i386 package).
 CROSS_PACKAGES=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest

@@ -3,11 +3,11 @@
 #include "notes/frmTip.h"
 #include "runtime/Accessible.h"
 #include "runtime/FittingLabel.h"
+#include "runtime/GroupOutline.h"
 #include "runtime/Pictures.h"
 #include "runtime/PlaceKeeper.h"
 #include "runtime/RunTime.h"
 #include "runtime/Twips.h"
-#include "statistics/VelmoraForm.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -84,7 +84,7 @@ QWidget* frmSplash::createWindow() {
     client = new QWidget(window);
     client->setGeometry(QRect(QPoint(border, border), clientSize));
 
-    Frame1 = new QGroupBox(client);
+    Frame1 = new GroupOutline(client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     twips::place(Frame1, 150, 60, 7080, 4050);
 
@@ -166,7 +166,6 @@ void frmSplash::afterFirstPaint() {
     // the default one.
     window()->setCursor(Qt::WaitCursor);
     Frame1->setCursor(Qt::ArrowCursor);
-    VelmoraForm::PrepareFirstPress();
 }
 
 void frmSplash::Timer1_Timer() {

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@ namespace {
 constexpr const char* DesktopId = "org.velmora.Velmora";
 
 constexpr const char* SessionEndedMessage = "velmora: the graphical session ended\n";
+constexpr const char* NoThreadMessage = "velmora: the system would not start a thread\n";
 
 // Qt's window-system plugins end the process when the display goes away: xcb with exit(1)
 // from inside the event loop, wayland with _exit(1), past any exit handler. Nothing else ends
@@ -58,6 +60,14 @@ void sessionMessages(QtMsgType type, const QMessageLogContext& context, const QS
     if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
                                  message.startsWith(QLatin1String("The Wayland connection broke"))))
         endWithTheSession();
+    // Qt waits for the threads it starts: for its pool's painting, for its session bus. One it
+    // could not start is waited for without end, so the program ends in one line instead.
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+        std::fputs(NoThreadMessage, stderr);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     qtMessages(type, context, message);
 }
 
@@ -81,6 +91,13 @@ int runProgram(int argc, char** argv, const std::function<void(QApplication&)>& 
         return 1;
     }
     watch.reset();
+    // Qt's raster engine fills a large picture or gradient (a stretched frame, a long scroll
+    // bar) on threads of its global pool, one per 64 rows, and waits for them: each takes a
+    // stack, an event descriptor and, once it allocates, an arena of address space. One thread,
+    // kept once started, does that work for windows of this size, so that no later paint
+    // depends on starting another.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     qtMessages = qInstallMessageHandler(sessionMessages);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
     nameWindowClasses();

@@ -1,7 +1,6 @@
 // What the statistics window's first press meets for the first time, made ready in idle time.
 #include "runtime/FittingTextBox.h"
 #include "runtime/IdleWork.h"
-#include "runtime/RunTime.h"
 #include "runtime/TextFitting.h"
 #include "runtime/Twips.h"
 #include "statistics/VelmoraForm.h"
@@ -9,9 +8,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
-#include <QStyle>
 
 namespace velmora {
 
@@ -46,25 +43,10 @@ void fillTextBox(double points) {
     painter.drawText(0, 0, readingCharacters());
 }
 
-// The box's icon from the icon theme, whose folders are looked through once.
-void loadMessageBoxIcon(QStyle::StandardPixmap icon) {
-    const int side = qApp->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-    qApp->style()->standardIcon(icon).pixmap(side, side);
-}
-
-// Builds and lays out a box as the run time shows it, never shown: its style, buttons and text
-// are loaded once.
-void layOutMessageBox(QMessageBox::Icon icon) {
-    QMessageBox box(icon, RunTime::title(), QStringLiteral("The name of this computer is --> "),
-                    QMessageBox::Ok);
-    box.ensurePolished();
-    box.sizeHint();
-}
-
 } // namespace
 
 void VelmoraForm::PrepareFirstPress() {
-    if (qApp == nullptr || !IdleWork::once("first press"))
+    if (qApp == nullptr)
         return;
     // Each size is one piece: a font engine is the largest unit of this work.
     QList<QFont> fonts;
@@ -76,12 +58,6 @@ void VelmoraForm::PrepareFirstPress() {
         IdleWork::add(qApp, [font] { measure(font); });
     for (const double points : {UserNamePoints, ReadingPoints})
         IdleWork::add(qApp, [points] { fillTextBox(points); });
-    // A box costs a few milliseconds however warm: its icon and the box itself are a piece
-    // each.
-    for (const auto icon : {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxCritical})
-        IdleWork::add(qApp, [icon] { loadMessageBoxIcon(icon); });
-    for (const auto icon : {QMessageBox::Information, QMessageBox::Critical})
-        IdleWork::add(qApp, [icon] { layOutMessageBox(icon); });
 }
 
 } // namespace velmora

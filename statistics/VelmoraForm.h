@@ -104,8 +104,8 @@ public:
     static constexpr double ReadingPoints = 12;
     // Queues in idle time what the first press meets for the first time, so that it costs no
     // more than a later one: every size the boxes' fonts can be fitted to, with the glyphs of
-    // the readings, and the message boxes' resources. The readings themselves are read by the
-    // press alone. Queued once per run, however often asked.
+    // the readings. The readings themselves are read by the press alone, and the message boxes
+    // are built by it: built ahead, they made no press faster. The start-up queues it once.
     static void PrepareFirstPress();
 
 protected:

@@ -260,7 +260,7 @@ private slots:
 
     // Idle work runs a piece at a time, in order, from its start: what falls due while a piece
     // runs comes before the next piece. A piece whose object is gone is skipped; one that
-    // fails leaves the others to run; a reset drops them and forgets the tasks.
+    // fails leaves the others to run; a reset drops them.
     void idleWorkRunsAPieceAtATime() {
         test::RunFixture run;
         QStringList order;
@@ -289,12 +289,9 @@ private slots:
         QCOMPARE(order, QStringList({"first", "due meanwhile", "failing", "last"}));
         QVERIFY(run.messages.boxes.isEmpty());
 
-        QVERIFY(IdleWork::once("task"));
-        QVERIFY(!IdleWork::once("task"));
         IdleWork::add(&context, [&] { order << "dropped"; });
         IdleWork::reset();
         QVERIFY(!IdleWork::pending());
-        QVERIFY(IdleWork::once("task"));
         IdleWork::start();
         processQueued();
         QCOMPARE(order.size(), 4);

@@ -8,6 +8,8 @@
 #include "tests/support/ScriptedSystemQueries.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -155,6 +157,28 @@ private slots:
         QVERIFY(splash.Timer1->isActive());
         QVERIFY(splash.isLoaded());
     }
+
+#ifdef Q_OS_LINUX
+    // The splash and the work done while it waits are painted and done on the program's own
+    // thread, with no image plugin: its frame and pictures are drawn, not read from files.
+    void paintedAndPreparedWithoutThreadsOrImagePlugins() {
+        const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
+        const auto imagePluginsMapped = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+        };
+        QVERIFY(!imagePluginsMapped());
+        const auto before = threads();
+        frmSplash& splash = startSplash();
+        QVERIFY(QTest::qWaitForWindowExposed(splash.window()));
+        splash.window()->grab();
+        for (int turn = 0; turn < 1000 && IdleWork::pending(); ++turn)
+            test::processQueued();
+        QVERIFY(!IdleWork::pending());
+        QCOMPARE(threads(), before);
+        QVERIFY(!imagePluginsMapped());
+    }
+#endif
 
     // No title bar and no state but the normal one: whatever a window manager does to the
     // splash, it comes back centred, at its size.

@@ -8,14 +8,35 @@
 // VELMORA_DRIVER_ACTION: exit, or ready.
 // Without VELMORA_DRIVER_STAGE the library does nothing.
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// The top-level windows that have been painted: a window's timer is hurried only after its
+// first paint, so that every window the program opens is painted on the way.
+class PaintWatch : public QObject {
+public:
+    bool painted(const QWidget* window) const { return painted_.contains(window); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            painted_.insert(static_cast<QWidget*>(watched)->window());
+        return false;
+    }
+
+private:
+    QSet<const QWidget*> painted_;
+};
+
+PaintWatch* paints = nullptr;
 
 bool stageReached(const QByteArray& stage) {
     if (stage == "box") {
@@ -39,7 +60,9 @@ void poll(const QByteArray& stage, const QByteArray& action, QTimer* poller) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
-        // The splash's timer ticks now instead of after its 9 s.
+        // The splash's timer ticks now instead of after its 9 s, once the splash is painted.
+        if (!paints->painted(window))
+            continue;
         for (QTimer* timer : window->findChildren<QTimer*>())
             if (timer->isActive() && timer->interval() > 1000)
                 timer->start(0);
@@ -69,6 +92,9 @@ void startDriving() {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [stage, action] {
+            paints = new PaintWatch;
+            paints->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(paints);
             auto* poller = new QTimer(QCoreApplication::instance());
             poller->setInterval(10);
             QObject::connect(poller, &QTimer::timeout,
