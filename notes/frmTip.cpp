@@ -194,12 +194,8 @@ std::int16_t frmTip::LoadTips(const QString& sFile) {
     // A file too large for memory fails like one that cannot be read: the list stays as it
     // was and the dialog shows its failure text.
     try {
-        // The end marks are found as the bytes come in.
-        NoteList::Marks marks = TipList.marksAfter();
-        std::optional<LargeBytes> bytes = NotesFile::readBytes(sFile, &marks);
-        if (!bytes)
+        if (!NotesFile::appendTo(TipList, sFile))
             return 0;
-        TipList.appendBytes(std::move(*bytes), std::move(marks));
     } catch (const std::bad_alloc&) {
         return 0;
     }

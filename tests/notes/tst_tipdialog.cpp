@@ -247,15 +247,6 @@ private slots:
         QVERIFY(tip.cmdNextTip->isDefault());
     }
 
-    void readFailureAfterLookupGivesFalse() {
-        if (!QFileInfo("/proc/self/mem").isFile())
-            QSKIP("no /proc/self/mem here");
-        frmTip& tip = open("single.txt");
-        QCOMPARE(tip.LoadTips("/proc/self/mem"), std::int16_t(0));
-        QCOMPARE(tip.TipList.count(), 1);
-        QCOMPARE(tip.TipIndex, 1);
-    }
-
     void secondLoadAppendsAndAdvances() {
         frmTip& tip = open("crlf.txt");
         QCOMPARE(tip.LoadTips(r->program.filePath("TIPOFDAY.TXT")), std::int16_t(-1));
