@@ -92,6 +92,11 @@ QString NoteList::head(qsizetype position, qsizetype most, bool* whole) const {
     return text;
 }
 
+qsizetype NoteList::mostCharacters(qsizetype position) const {
+    const Span span = spanOf(position);
+    return CodePage::PieceDecoder().maxLength(span.to - span.from);
+}
+
 QStringList NoteList::toStringList() const {
     QStringList notes;
     notes.reserve(count());

@@ -26,6 +26,8 @@ public:
     // the start is the whole note.
     QString head(qsizetype position, qsizetype most, bool* whole = nullptr) const;
     QStringList toStringList() const;
+    // At least the length of the same note in characters, known without decoding it.
+    qsizetype mostCharacters(qsizetype position) const;
 
     // Fills at most `room` bytes at `into` and tells how many it filled: 0 at the end, -1 on a
     // failure.

@@ -7,18 +7,15 @@
 #include "runtime/CaptionLabel.h"
 #include "runtime/Pictures.h"
 #include "runtime/RunTime.h"
-#include "runtime/TextFitting.h"
 #include "runtime/Twips.h"
 #include "statistics/VelmoraForm.h"
 #include "system/core/Checked.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
-#include <algorithm>
 #include <new>
 
 namespace velmora {
@@ -70,20 +67,6 @@ QPushButton* button(QWidget* parent, const QString& caption, int left, int top) 
 }
 
 const QColor White(255, 255, 255);
-
-// The most characters a label's box can show, with room to spare: a character per pixel of
-// its width on every line of its height, at the smallest size a caption is fitted to,
-// twice over. A longer note is cut to this before it reaches the label, so that laying it
-// out and reading it aloud cost no more than the box holds, whatever the note's length.
-qsizetype capacityOf(const QLabel* label) {
-    QFont smallest = label->font();
-    if (smallest.pointSizeF() > fitting::FloorPoints)
-        smallest.setPointSizeF(fitting::FloorPoints);
-    const int line = std::max(1, QFontMetrics(smallest).lineSpacing());
-    const qsizetype lines = label->height() / line + 1;
-    const qsizetype perLine = label->width() + 1;
-    return 2 * lines * perLine;
-}
 
 } // namespace
 
@@ -217,8 +200,12 @@ void frmTip::AdvanceTip() {
 void frmTip::DisplayCurrentTip() {
     if (TipList.isEmpty())
         return;
-    // As much of the note as the box can show.
-    lblTipText->setCaption(TipList.head(TipIndex, capacityOf(lblTipText)));
+    // The label takes as much of the note's start as its fitting asks for.
+    const qsizetype position = TipIndex;
+    lblTipText->setCaption(TipList.mostCharacters(position),
+                           [this, position](qsizetype most, bool* whole) {
+                               return TipList.head(position, most, whole);
+                           });
 }
 
 void frmTip::cmdNextTip_Click() {

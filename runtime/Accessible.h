@@ -30,6 +30,10 @@ void markSeparator(QWidget* line);
 // before the label gets its first caption.
 void readAsText(QWidget* label);
 
+// While `whole` is set, a control made readable as text gives what it returns as its
+// accessible description, made only when a reader asks: for a text too long to make ahead.
+void describeOnDemand(QWidget* control, std::function<QString()> whole);
+
 // Tells a screen reader that the text of a control made readable as text has changed, by the
 // text-changed events (the old text removed, the new one inserted) that readers speak.
 void announceTextChange(QWidget* control, const QString& before, const QString& after);
