@@ -1,5 +1,6 @@
 #include "notes/NoteList.h"
 
+#include "runtime/Characters.h"
 #include "runtime/CodePage.h"
 
 #include <algorithm>
@@ -83,10 +84,8 @@ QString NoteList::head(qsizetype position, qsizetype most, bool* whole) const {
         text.chop(1);
     text.remove(0, std::min(span.lead, text.size()));
     const bool cut = most >= 0 && text.size() > most;
-    if (cut) {
-        const bool pairSplit = most > 0 && text[most - 1].isHighSurrogate();
-        text.truncate(pairSplit ? most - 1 : most);
-    }
+    if (cut)
+        text.truncate(splitsPair(text, most) ? most - 1 : most);
     if (whole)
         *whole = !cut;
     return text;
