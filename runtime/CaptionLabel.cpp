@@ -8,31 +8,6 @@
 
 namespace velmora {
 
-namespace {
-
-void appendEscaped(QString& out, QStringView text) {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-} // namespace
-
 CaptionLabel::CaptionLabel(const QFont& designed, QWidget* parent)
     : FittingLabel(designed, Sizing::Fixed, parent) {
     setTextFormat(Qt::RichText);
@@ -92,14 +67,22 @@ QString CaptionLabel::richText(QStringView caption) {
     QString out;
     out.reserve(caption.size() + 48);
     out += u"<span style=\"white-space: pre-wrap;\">";
+    // The characters shown plainly are escaped a run at a time.
+    QString plain;
+    const auto flush = [&] {
+        out += plain.toHtmlEscaped();
+        plain.clear();
+    };
     forEachShown(caption, [&](qsizetype, QStringView shown, bool marked) {
-        if (marked)
-            out += u"<u>";
-        appendEscaped(out, shown);
-        if (marked)
-            out += u"</u>";
+        if (!marked) {
+            plain += shown;
+            return true;
+        }
+        flush();
+        out += QStringLiteral("<u>") + shown.toString().toHtmlEscaped() + QStringLiteral("</u>");
         return true;
     });
+    flush();
     out += u"</span>";
     return out;
 }
