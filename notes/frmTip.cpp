@@ -1,7 +1,7 @@
 #include "notes/frmTip.h"
 
+#include "notes/NotesDialog.h"
 #include "notes/NotesFile.h"
-#include "notes/TipDialog.h"
 #include "notes/TipSettings.h"
 #include "runtime/Accessible.h"
 #include "runtime/CaptionLabel.h"
@@ -74,7 +74,7 @@ QWidget* frmTip::createWindow() {
     TipList = NoteList();
     TipIndex = 0;
 
-    auto* window = new TipDialog;
+    auto* window = new NotesDialog;
     window->setWindowTitle(QStringLiteral("Read Me"));
     window->setWindowIcon(appIcon());
     window->resize(twips::size(5415, 4290));

@@ -98,7 +98,7 @@ int px(int twips, double dpi) {
 
 Q_DECLARE_METATYPE(Notes)
 
-class TipDialogTest : public QObject {
+class NotesDialogTest : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<test::NotesDialogRun> r;
@@ -784,5 +784,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TipDialogTest)
-#include "tst_tipdialog.moc"
+QTEST_MAIN(NotesDialogTest)
+#include "tst_notesdialog.moc"
