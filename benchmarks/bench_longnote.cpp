@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -100,6 +101,11 @@ void LoadToFirstPaint(benchmark::State& state) {
     state.counters["note_30MB_ms"] = median(longTimes) * 1e3;
     state.counters["note_1KB_ms"] = median(shortTimes) * 1e3;
     state.counters["x_1KB"] = median(longTimes) / median(shortTimes);
+    // The slowest round of the long note beside the short one of the same round.
+    double worst = 0;
+    for (std::size_t k = 0; k < longTimes.size(); ++k)
+        worst = std::max(worst, longTimes[k] / shortTimes[k]);
+    state.counters["x_1KB_worst_round"] = worst;
     state.counters["goal_x"] = 2;
 }
 BENCHMARK(LoadToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -3,15 +3,15 @@
 // bytes with each CR LF taken as one mark and a final mark dropped; every start of a note
 // asked for is the start of the note; and a list that already holds notes gets the same
 // notes after them (the input is also split in two and appended in turn). The bytes cut where
-// the piece decoder allows decode in their two parts as they decode whole, and their marks
-// found in parts and joined, in order or backwards, give the notes of the whole.
+// the piece decoder allows decode in their two parts as they decode whole, and the bytes
+// taken in piece by piece give the notes of the whole.
 #include "notes/NoteList.h"
 #include "runtime/CodePage.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 namespace {
 
@@ -82,35 +82,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (both.toStringList() != notesOf(first) + notesOf(second))
         std::abort();
 
-    // The second byte picks the length of the parts the bytes' marks are found in, as a
-    // large file is read, after a list that ends in a carriage return, and whether the later
-    // parts are joined in order or from the last back into marks that have scanned nothing.
-    const qsizetype part = size > 1 ? data[1] % 16 + 1 : 1;
-    const bool backwards = size > 1 && data[1] >= 128;
+    // The second byte picks the length of the pieces the bytes come in, as a file is read,
+    // after a list that ends in a carriage return.
+    const qsizetype piece = size > 1 ? data[1] % 16 + 1 : 1;
     velmora::NoteList whole;
     whole.appendBytes("x\r");
-    velmora::NoteList parts;
-    parts.appendBytes("x\r");
-    velmora::NoteList::Marks marks = parts.marksAfter();
-    marks.scan(bytes.first(std::min(part, bytes.size())));
-    std::vector<velmora::NoteList::Marks> later(1, velmora::NoteList::Marks::partWay());
-    for (qsizetype from = part; from < bytes.size(); from += part) {
-        later.push_back(velmora::NoteList::Marks::partWay());
-        later.back().scan(bytes.sliced(from, std::min(part, bytes.size() - from)));
-    }
-    if (backwards) {
-        for (std::size_t k = later.size() - 1; k > 0; --k)
-            later[k - 1].join(std::move(later[k]));
-        marks.join(std::move(later.front()));
-    } else {
-        for (velmora::NoteList::Marks& each : later)
-            marks.join(std::move(each));
-    }
-    velmora::LargeBytes copy;
-    copy.append(bytes);
-    parts.appendBytes(std::move(copy), std::move(marks));
+    velmora::NoteList pieces;
+    pieces.appendBytes("x\r");
+    qsizetype at = 0;
+    pieces.appendRead(bytes.size(), [&](char* into, qsizetype room) {
+        const qsizetype n = std::min({piece, room, bytes.size() - at});
+        std::memcpy(into, bytes.data() + at, static_cast<std::size_t>(n));
+        at += n;
+        return n;
+    });
     whole.appendBytes(bytes);
-    if (parts.toStringList() != whole.toStringList())
+    if (pieces.toStringList() != whole.toStringList())
         std::abort();
     return 0;
 }

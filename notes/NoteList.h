@@ -1,10 +1,11 @@
 #pragma once
 
-#include "runtime/LargeBytes.h"
-
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -14,78 +15,54 @@ namespace velmora {
 // text only when it is asked for: a file of millions of short lines costs one allocation and
 // a number a note, and a note of one long line costs no more text than is shown of it.
 class NoteList {
-    // Starts of notes found together: each is the note's start in the bytes, from `base`,
-    // times four, plus the length (0, 1 or 2) of the end mark just before it, which ends the
-    // note before: a note runs to the next one's mark. `first` counts the notes before them.
-    struct Run {
-        qsizetype base = 0;
-        qsizetype first = 0;
-        std::vector<qsizetype> starts;
-    };
-
 public:
-    qsizetype count() const { return count_; }
-    bool isEmpty() const { return count_ == 0; }
+    qsizetype count() const { return static_cast<qsizetype>(starts_.size()); }
+    bool isEmpty() const { return starts_.empty(); }
     // The note at a position from 1 to count(), in the system's code page as
     // CodePage::decode gives it.
     QString item(qsizetype position) const;
     // The start of the same note, at most `most` characters of it (a surrogate pair is never
-    // split); only the bytes that start needs are decoded.
-    QString head(qsizetype position, qsizetype most) const;
+    // split); only the bytes that start needs are decoded. `whole`, when given, tells whether
+    // the start is the whole note.
+    QString head(qsizetype position, qsizetype most, bool* whole = nullptr) const;
     QStringList toStringList() const;
+    // At least the length of the same note in characters, known without decoding it.
+    qsizetype mostCharacters(qsizetype position) const;
 
-    // The end marks of bytes to be appended, found piece by piece as the bytes come in (while
-    // each piece is still in the processor's cache). Start from marksAfter() of the list the
-    // bytes are for, and scan every piece in order.
-    class Marks {
-    public:
-        void scan(QByteArrayView piece);
+    // Fills at most `room` bytes at `into` and tells how many it filled: 0 at the end, -1 on a
+    // failure.
+    using Reader = std::function<qsizetype(char* into, qsizetype room)>;
 
-        // The marks of bytes that begin part-way through others, so that the parts of a file
-        // can be scanned at once: scan this part's pieces in order, then join() it to the
-        // marks of the bytes just before it.
-        static Marks partWay();
-        // Takes in the marks of the bytes that follow those scanned so far, found from
-        // partWay(); the marks are then as if those bytes had been scanned here.
-        void join(Marks later);
-
-    private:
-        friend class NoteList;
-        // The runs of starts ended by a join, counted from the first byte scanned.
-        std::vector<Run> runs_;
-        // The run the scan adds to.
-        Run run_;
-        qsizetype seen_ = 0;
-        // The length of the end mark before the next note.
-        qsizetype mark_ = 0;
-        // A note starts at the next byte; the bytes so far end with a carriage return.
-        bool open_ = true;
-        bool crEnded_ = false;
-        // The first byte scanned: a line feed there ends a mark begun before these bytes.
-        char first_ = 0;
-    };
-    Marks marksAfter() const;
-
-    // Appends one note per line of the bytes. A line ends at a carriage return or a carriage
-    // return and line feed; a line feed on its own is part of the note. Every line is a note,
-    // empty ones too; an end mark at the very end adds no empty note after it. Lines end where
-    // the bytes do: the first line of the next bytes appended is a note of its own. When
-    // memory runs out (std::bad_alloc) the list stays as it was.
-    void appendBytes(LargeBytes bytes);
+    // Appends one note per line of the bytes `read` gives, up to `size` bytes, each piece
+    // taken in as it comes (while it is still in the processor's cache). A line ends at a
+    // carriage return or a carriage return and line feed; a line feed on its own is part of
+    // the note. Every line is a note, empty ones too; an end mark at the very end adds no
+    // empty note after it. Lines end where the bytes do: the first line of the next bytes
+    // appended is a note of its own. A failed read gives false; then, and when memory runs out
+    // (std::bad_alloc), the list stays as it was.
+    bool appendRead(qsizetype size, const Reader& read);
     void appendBytes(QByteArrayView bytes);
-    // The same, with the marks of exactly these bytes already found.
-    void appendBytes(LargeBytes bytes, Marks marks);
+
+    // For tests: runs with the size in bytes of each buffer the list is about to take; a probe
+    // that throws std::bad_alloc stands for memory running out at that buffer.
+    static void setAllocationProbe(std::function<void(qsizetype bytes)> probe);
 
 private:
     struct Span;
     Span spanOf(qsizetype position) const;
-    qsizetype startAt(qsizetype index) const;
+    struct Scan;
+    // Takes in the notes that start in bytes [from, to) of the buffer.
+    void scan(qsizetype from, qsizetype to, Scan& state);
+    QByteArrayView held() const { return {bytes_.get(), size_}; }
 
-    // The notes' starts, in the runs they were found in (the bytes of each append, or each
-    // part of a file read at once): they are kept as found, never copied into one.
-    std::vector<Run> runs_;
-    qsizetype count_ = 0;
-    LargeBytes bytes_;
+    struct Free {
+        void operator()(char* data) const noexcept { std::free(data); }
+    };
+    std::unique_ptr<char, Free> bytes_;
+    qsizetype size_ = 0;
+    // Each note's start in the bytes, times four, plus the length (0, 1 or 2) of the end mark
+    // just before it, which ends the note before: a note runs to the next one's mark.
+    std::vector<qsizetype> starts_;
     // The length of the end mark after the last note.
     qsizetype finalMark_ = 0;
 };

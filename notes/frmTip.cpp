@@ -1,25 +1,22 @@
 #include "notes/frmTip.h"
 
+#include "notes/NotesDialog.h"
 #include "notes/NotesFile.h"
-#include "notes/TipDialog.h"
 #include "notes/TipSettings.h"
 #include "runtime/Accessible.h"
 #include "runtime/CaptionLabel.h"
 #include "runtime/CommandButton.h"
 #include "runtime/Pictures.h"
 #include "runtime/RunTime.h"
-#include "runtime/TextFitting.h"
 #include "runtime/Twips.h"
 #include "statistics/VelmoraForm.h"
 #include "system/core/Checked.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
-#include <algorithm>
 #include <new>
 
 namespace velmora {
@@ -103,27 +100,13 @@ const QColor White(255, 255, 255);
 // The text on the white panel, whatever the palette's text colour.
 const QColor Black(0, 0, 0);
 
-// The most characters a label's box can show, with room to spare: a character per pixel of
-// its width on every line of its height, at the smallest size a caption is fitted to,
-// twice over. A longer note is cut to this before it reaches the label, so that laying it
-// out and reading it aloud cost no more than the box holds, whatever the note's length.
-qsizetype capacityOf(const QLabel* label) {
-    QFont smallest = label->font();
-    if (smallest.pointSizeF() > fitting::FloorPoints)
-        smallest.setPointSizeF(fitting::FloorPoints);
-    const int line = std::max(1, QFontMetrics(smallest).lineSpacing());
-    const qsizetype lines = label->height() / line + 1;
-    const qsizetype perLine = label->width() + 1;
-    return 2 * lines * perLine;
-}
-
 } // namespace
 
 QWidget* frmTip::createWindow() {
     TipList = NoteList();
     TipIndex = 0;
 
-    auto* window = new TipDialog;
+    auto* window = new NotesDialog;
     window->setWindowTitle(QStringLiteral("Read Me"));
     window->setWindowIcon(appIcon());
     window->resize(twips::size(5415, 4290));
@@ -221,12 +204,8 @@ std::int16_t frmTip::LoadTips(const QString& sFile) {
     // A file too large for memory fails like one that cannot be read: the list stays as it
     // was and the dialog shows its failure text.
     try {
-        // The end marks are found as the bytes come in.
-        NoteList::Marks marks = TipList.marksAfter();
-        std::optional<LargeBytes> bytes = NotesFile::readBytes(sFile, &marks);
-        if (!bytes)
+        if (!NotesFile::appendTo(TipList, sFile))
             return 0;
-        TipList.appendBytes(std::move(*bytes), std::move(marks));
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -248,8 +227,12 @@ void frmTip::AdvanceTip() {
 void frmTip::DisplayCurrentTip() {
     if (TipList.isEmpty())
         return;
-    // As much of the note as the box can show.
-    lblTipText->setCaption(TipList.head(TipIndex, capacityOf(lblTipText)));
+    // The label takes as much of the note's start as its fitting asks for.
+    const qsizetype position = TipIndex;
+    lblTipText->setCaption(TipList.mostCharacters(position),
+                           [this, position](qsizetype most, bool* whole) {
+                               return TipList.head(position, most, whole);
+                           });
 }
 
 void frmTip::cmdNextTip_Click() {

@@ -13,6 +13,25 @@ namespace {
 constexpr const char* SeparatorMark = "_velmora_separator";
 constexpr const char* TextMark = "_velmora_read_as_text";
 
+// Holds the text a control gives as its description on demand, as a child of the control.
+class DescriptionSource : public QObject {
+public:
+    DescriptionSource(QWidget* control, std::function<QString()> whole)
+        : QObject(control), whole_(std::move(whole)) {
+        setObjectName(QString::fromLatin1(Name));
+    }
+    static constexpr const char* Name = "_velmora_description_on_demand";
+    QString text() const { return whole_(); }
+
+private:
+    std::function<QString()> whole_;
+};
+
+DescriptionSource* descriptionSource(const QObject* control) {
+    return dynamic_cast<DescriptionSource*>(control->findChild<QObject*>(
+        QString::fromLatin1(DescriptionSource::Name), Qt::FindDirectChildrenOnly));
+}
+
 // A window whose tree holds its shown controls only: a control the user can never see or
 // reach (a hidden check box) is not announced.
 class WindowAccessible : public QAccessibleWidget {
@@ -57,13 +76,18 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description)
+            if (const DescriptionSource* source = descriptionSource(object()))
+                return source->text();
+        return QAccessibleWidget::text(t);
+    }
     QString text(int startOffset, int endOffset) const override {
         const QString all = QAccessibleWidget::text(QAccessible::Name);
         startOffset = std::clamp(startOffset, 0, static_cast<int>(all.size()));
         endOffset = std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
         return all.mid(startOffset, endOffset - startOffset);
     }
-    using QAccessibleWidget::text;
     int characterCount() const override {
         return static_cast<int>(QAccessibleWidget::text(QAccessible::Name).size());
     }
@@ -122,17 +146,10 @@ void describe(QWidget* control, const QString& description, const QString& name)
 QString spokenCaption(const QString& caption) {
     QString spoken;
     spoken.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&') {
-            if (i + 1 < caption.size() && caption[i + 1] == u'&')
-                spoken += u'&';
-            ++i;
-            if (i < caption.size() && caption[i] != u'&')
-                spoken += caption[i];
-            continue;
-        }
-        spoken += caption[i];
-    }
+    forEachShown(caption, [&](qsizetype, QStringView shown, bool) {
+        spoken += shown;
+        return true;
+    });
     return spoken;
 }
 
@@ -149,6 +166,12 @@ void markSeparator(QWidget* line) {
 void readAsText(QWidget* label) {
     installAccessibleInterfaces();
     label->setProperty(TextMark, true);
+}
+
+void describeOnDemand(QWidget* control, std::function<QString()> whole) {
+    delete descriptionSource(control);
+    if (whole)
+        new DescriptionSource(control, std::move(whole));
 }
 
 void announceTextChange(QWidget* control, const QString& before, const QString& after) {

@@ -8,31 +8,6 @@
 
 namespace velmora {
 
-namespace {
-
-void appendEscaped(QString& out, QStringView text) {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-} // namespace
-
 CaptionLabel::CaptionLabel(const QFont& designed, QWidget* parent)
     : FittingLabel(designed, Sizing::Fixed, parent) {
     setTextFormat(Qt::RichText);
@@ -42,39 +17,26 @@ CaptionLabel::CaptionLabel(const QFont& designed, QWidget* parent)
 }
 
 qsizetype CaptionLabel::units(const QString& caption) const {
-    return spokenCaption(caption).size();
+    qsizetype units = 0;
+    forEachShown(caption, [&](qsizetype, QStringView shown, bool) {
+        units += shown.size();
+        return true;
+    });
+    return units;
 }
 
 QString CaptionLabel::cut(const QString& caption, qsizetype kept) const {
     // The caption up to `kept` characters as shown, each with the mark in front of it.
-    const qsizetype n = caption.size();
-    const auto unitWidth = [&](qsizetype at) {
-        return (caption[at].isHighSurrogate() && at + 1 < n && caption[at + 1].isLowSurrogate())
-                   ? 2
-                   : 1;
-    };
+    qsizetype end = 0;
     qsizetype shownSoFar = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        qsizetype length = 0;
-        qsizetype shows = 0;
-        if (caption[i] != u'&') {
-            length = shows = unitWidth(i);
-        } else if (i + 1 == n) {
-            length = 1;
-        } else if (caption[i + 1] == u'&') {
-            length = 2;
-            shows = 1;
-        } else {
-            shows = unitWidth(i + 1);
-            length = 1 + shows;
-        }
-        if (shownSoFar + shows > kept)
-            break;
-        shownSoFar += shows;
-        i += length;
-    }
-    return caption.first(i) + fitting::Ellipsis;
+    forEachShown(caption, [&](qsizetype to, QStringView shown, bool) {
+        if (shownSoFar + shown.size() > kept)
+            return false;
+        shownSoFar += shown.size();
+        end = to;
+        return true;
+    });
+    return caption.first(end) + fitting::Ellipsis;
 }
 
 QString CaptionLabel::shown(const QString& caption) const {
@@ -105,31 +67,22 @@ QString CaptionLabel::richText(QStringView caption) {
     QString out;
     out.reserve(caption.size() + 48);
     out += u"<span style=\"white-space: pre-wrap;\">";
-    const qsizetype n = caption.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype amp = caption.indexOf(u'&', i);
-        if (amp < 0) {
-            appendEscaped(out, caption.sliced(i));
-            break;
+    // The characters shown plainly are escaped a run at a time.
+    QString plain;
+    const auto flush = [&] {
+        out += plain.toHtmlEscaped();
+        plain.clear();
+    };
+    forEachShown(caption, [&](qsizetype, QStringView shown, bool marked) {
+        if (!marked) {
+            plain += shown;
+            return true;
         }
-        appendEscaped(out, caption.sliced(i, amp - i));
-        i = amp + 1;
-        if (i == n)
-            break; // a mark with nothing after it shows nothing
-        if (caption[i] == u'&') {
-            out += u"&amp;";
-            ++i;
-            continue;
-        }
-        // The marked character, both halves of a surrogate pair together.
-        const qsizetype len =
-            (caption[i].isHighSurrogate() && i + 1 < n && caption[i + 1].isLowSurrogate()) ? 2 : 1;
-        out += u"<u>";
-        appendEscaped(out, caption.sliced(i, len));
-        out += u"</u>";
-        i += len;
-    }
+        flush();
+        out += QStringLiteral("<u>") + shown.toString().toHtmlEscaped() + QStringLiteral("</u>");
+        return true;
+    });
+    flush();
     out += u"</span>";
     return out;
 }

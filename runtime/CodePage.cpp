@@ -1,5 +1,6 @@
 #include "runtime/CodePage.h"
 
+#include "runtime/Characters.h"
 #include "system/core/SystemCodePage.h"
 
 #include <QStringEncoder>
@@ -61,10 +62,7 @@ QByteArray encodeLacking(const std::string& name, QStringView text) {
                                           QStringEncoder::Flag::Stateless);
     QByteArray out;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-                ? 2
-                : 1;
+        const qsizetype length = characterLength(text, i);
         encoder->resetState();
         const QByteArray bytes = encoder->encode(text.sliced(i, length));
         if (encoder->hasError()) {

@@ -1,7 +1,9 @@
 #include "runtime/FittingLabel.h"
 
+#include "runtime/Accessible.h"
 #include "runtime/TextFitting.h"
 
+#include <QEvent>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <algorithm>
@@ -27,9 +29,40 @@ FittingLabel::FittingLabel(const QFont& designed, Sizing sizing, QWidget* parent
     setWordWrap(sizing_ == Sizing::Fixed);
 }
 
+namespace {
+
+// The start first taken of a caption handed over by its start: a note that fits a box whole
+// is seldom longer.
+constexpr qsizetype FirstStart = 256;
+
+} // namespace
+
 void FittingLabel::setCaption(const QString& caption) {
     caption_ = caption;
+    start_ = nullptr;
+    whole_ = true;
+    heldUnits_ = units(caption_);
     refit();
+}
+
+void FittingLabel::setCaption(qsizetype length, Start start) {
+    start_ = std::move(start);
+    length_ = length;
+    caption_ = start_(FirstStart, &whole_);
+    heldUnits_ = units(caption_);
+    refit();
+}
+
+void FittingLabel::reach(qsizetype kept) {
+    while (!whole_ && heldUnits_ <= kept) {
+        // Always at least a character more, a pair of surrogates included.
+        caption_ = start_(std::max(2 * caption_.size(), kept) + 2, &whole_);
+        heldUnits_ = units(caption_);
+    }
+}
+
+QString FittingLabel::wholeSpoken() const {
+    return spoken(whole_ ? caption_ : start_(-1, nullptr));
 }
 
 QSize FittingLabel::room() const {
@@ -96,6 +129,13 @@ void FittingLabel::shareSize(const QList<FittingLabel*>& labels) {
     }
 }
 
+bool FittingLabel::event(QEvent* event) {
+    // The whole of a caption held by its start is made for the tooltip when it is asked for.
+    if (event->type() == QEvent::ToolTip && elided_ && !whole_ && toolTip().isEmpty())
+        setToolTip(fitting::wholeTextTip(wholeSpoken()));
+    return QLabel::event(event);
+}
+
 void FittingLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     if (sizing_ == Sizing::Fixed && room() != fittedRoom_)
@@ -109,20 +149,36 @@ void FittingLabel::refit() {
     fitting_ = true;
     const QSize box = room();
     fittedRoom_ = box;
-    const qsizetype all = units(caption_);
+    // A caption held by its start counts as long as it may be; the start grows as the
+    // fitting asks for more of it.
+    const qsizetype all = whole_ ? heldUnits_ : std::max(length_, heldUnits_ + 1);
     const fitting::Fit fit = fitting::fit(designed_, all, [&](const QFont& font, qsizetype kept) {
-        return fits(kept >= all ? caption_ : cut(caption_, kept), font, box);
+        reach(kept);
+        const bool everything = whole_ && kept >= heldUnits_;
+        return fits(everything ? caption_ : cut(caption_, kept), font, box);
     });
-    const bool elided = fit.kept < all;
+    const bool elided = !(whole_ && fit.kept >= heldUnits_);
     if (font() != fit.font)
         setFont(fit.font);
     setText(shown(elided ? cut(caption_, fit.kept) : caption_));
 
-    // A screen reader and a mouse user both get the caption whole.
-    const QString whole = spoken(caption_);
-    if (accessibleName() != whole)
-        setAccessibleName(whole);
-    fitting::showWholeWhenElided(*this, whole, elided_, elided, description_);
+    // A screen reader and a mouse user both get the caption whole; a caption held by its
+    // start is made whole only when they ask for it.
+    const QString spokenHeld = spoken(caption_);
+    if (accessibleName() != spokenHeld)
+        setAccessibleName(spokenHeld);
+    if (whole_) {
+        describeOnDemand(this, nullptr);
+        fitting::showWholeWhenElided(*this, spokenHeld, elided_, elided, description_);
+    } else {
+        if (!elided_)
+            description_ = accessibleDescription();
+        else if (accessibleDescription() != description_)
+            setAccessibleDescription(description_);
+        if (!toolTip().isEmpty())
+            setToolTip(QString());
+        describeOnDemand(this, [this] { return wholeSpoken(); });
+    }
     elided_ = elided;
 
     if (sizing_ == Sizing::ToText) {

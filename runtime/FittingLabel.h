@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <functional>
 
 namespace velmora {
 
@@ -16,8 +17,17 @@ public:
 
     FittingLabel(const QFont& designed, Sizing sizing, QWidget* parent);
 
+    // The caption, or as much of its start as the label has taken (see below).
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
+    // A caption handed over by its start, for one that may be far longer than any box shows
+    // (a note of a file): `start(most, whole)` gives its first `most` characters (one fewer
+    // rather than split a pair of surrogates), all of it when `most` is negative or the
+    // caption shorter, and sets `*whole` (when given) to whether that is all of it. `length`
+    // is at least the caption's length. The label takes longer starts as its fitting asks;
+    // the whole caption is made only when a tooltip or a screen reader asks for it.
+    using Start = std::function<QString(qsizetype most, bool* whole)>;
+    void setCaption(qsizetype length, Start start);
     const QFont& designedFont() const { return designed_; }
     Sizing sizing() const { return sizing_; }
     bool isElided() const { return elided_; }
@@ -41,13 +51,23 @@ protected:
     virtual bool fits(const QString& caption, const QFont& font, const QSize& box) const;
 
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void refit();
+    // Takes longer starts of a caption handed over by its start until the one held has more
+    // than `kept` units or is the whole caption.
+    void reach(qsizetype kept);
+    QString wholeSpoken() const;
 
     QFont designed_;
     Sizing sizing_;
     QString caption_;
+    Start start_;
+    qsizetype length_ = 0;
+    // Whether caption_ is the whole caption, and its units.
+    bool whole_ = true;
+    qsizetype heldUnits_ = 0;
     QString description_;
     QSize fittedRoom_;
     bool elided_ = false;

@@ -1,5 +1,7 @@
 #include "runtime/TextFitting.h"
 
+#include "runtime/Characters.h"
+
 #include <QFontMetricsF>
 #include <QTextDocument>
 #include <QWidget>
@@ -17,20 +19,6 @@ constexpr qsizetype FirstProbe = 16;
 
 // More units than any reading or caption of this program's boxes holds.
 constexpr qsizetype LongText = 4096;
-
-qsizetype headEnd(const QString& text, qsizetype end) {
-    if (end > 0 && end < text.size() && text[end - 1].isHighSurrogate() &&
-        text[end].isLowSurrogate())
-        --end;
-    return end;
-}
-
-qsizetype tailStart(const QString& text, qsizetype start) {
-    if (start > 0 && start < text.size() && text[start - 1].isHighSurrogate() &&
-        text[start].isLowSurrogate())
-        ++start;
-    return start;
-}
 
 } // namespace
 
@@ -115,11 +103,12 @@ QString elided(const QString& text, qsizetype kept, Qt::TextElideMode mode) {
         return text;
     kept = std::max<qsizetype>(kept, 0);
     if (mode == Qt::ElideMiddle) {
-        const qsizetype head = headEnd(text, (kept + 1) / 2);
-        const qsizetype tail = tailStart(text, text.size() - kept / 2);
-        return text.first(head) + Ellipsis + text.sliced(tail);
+        const qsizetype head = (kept + 1) / 2;
+        const qsizetype tail = text.size() - kept / 2;
+        return text.first(head - (splitsPair(text, head) ? 1 : 0)) + Ellipsis +
+               text.sliced(tail + (splitsPair(text, tail) ? 1 : 0));
     }
-    QString head = text.first(headEnd(text, kept));
+    QString head = text.first(kept - (splitsPair(text, kept) ? 1 : 0));
     while (!head.isEmpty() && head.back().isSpace())
         head.chop(1);
     return head + Ellipsis;

@@ -20,10 +20,6 @@ bool isSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -153,22 +149,22 @@ std::optional<SessionFault> faultInQtMessage(std::string_view category, std::str
                                              std::string_view waylandDisplay) {
     // "could not connect to display :1" (xcb), with nothing after it when DISPLAY is unset.
     constexpr std::string_view NoConnection = "could not connect to display";
-    if (category == "qt.qpa.xcb" && startsWith(text, NoConnection)) {
+    if (category == "qt.qpa.xcb" && text.starts_with(NoConnection)) {
         const std::string_view name = trimmed(text.substr(NoConnection.size()));
         if (name.empty())
             return SessionFault{SessionFault::NoDisplay, {}};
         return SessionFault{SessionFault::DisplayDoesNotAnswer, std::string(name)};
     }
     // "Failed to create wl_display (No such file or directory)": the display Qt was given.
-    if (startsWith(text, "Failed to create wl_display")) {
+    if (text.starts_with("Failed to create wl_display")) {
         const std::string_view name = trimmed(waylandDisplay);
         return SessionFault{SessionFault::WaylandDisplayDoesNotAnswer,
                             name.empty() ? std::string("wayland-0") : std::string(name)};
     }
-    if (startsWith(text, "Could not find the Qt platform plugin "))
+    if (text.starts_with("Could not find the Qt platform plugin "))
         if (auto name = quotedName(text))
             return SessionFault{SessionFault::PluginMissing, *name};
-    if (startsWith(text, "Could not load the Qt platform plugin "))
+    if (text.starts_with("Could not load the Qt platform plugin "))
         if (auto name = quotedName(text))
             return SessionFault{SessionFault::PluginFailed, *name};
     return std::nullopt;

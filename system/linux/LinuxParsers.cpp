@@ -49,10 +49,6 @@ std::optional<std::uint64_t> kilobytes(std::string_view rest) {
     return *value * 1024;
 }
 
-inline bool startsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-
 // Mount points in mountinfo have blanks, tabs, line feeds and backslashes as octal escapes.
 std::string unescapeOctal(std::string_view s) {
     std::string out;
@@ -189,9 +185,9 @@ struct LowBits {
 MemInfo parseMemInfo(std::string_view text) {
     MemInfo info;
     forEachLine(text, [&](std::string_view line) {
-        if (startsWith(line, "MemTotal:"))
+        if (line.starts_with("MemTotal:"))
             info.total = kilobytes(line.substr(9));
-        else if (startsWith(line, "MemAvailable:"))
+        else if (line.starts_with("MemAvailable:"))
             info.available = kilobytes(line.substr(13));
     });
     return info;
@@ -200,7 +196,7 @@ MemInfo parseMemInfo(std::string_view text) {
 std::optional<std::uint64_t> parseVmSize(std::string_view text) {
     std::optional<std::uint64_t> size;
     forEachLine(text, [&](std::string_view line) {
-        if (startsWith(line, "VmSize:"))
+        if (line.starts_with("VmSize:"))
             size = kilobytes(line.substr(7));
     });
     return size;
@@ -211,7 +207,7 @@ std::optional<std::string> parsePrettyName(std::string_view text) {
     forEachLine(text, [&](std::string_view line) {
         while (!line.empty() && isBlank(line.front()))
             line.remove_prefix(1);
-        if (startsWith(line, "PRETTY_NAME="))
+        if (line.starts_with("PRETTY_NAME="))
             name = shellValue(line.substr(12));
     });
     return name;
@@ -283,13 +279,13 @@ std::optional<int> maxFunctionKeys(std::string_view devices, int bitsPerWord) {
         pos = feed == std::string_view::npos ? devices.size() : feed + 1;
         switch (text.empty() ? ' ' : text.front()) {
         case 'I':
-            if (startsWith(text, Device)) {
+            if (text.starts_with(Device)) {
                 endDevice();
                 pos = nextLine(Handlers, pos);
             }
             break;
         case 'H':
-            if (startsWith(text, Handlers)) {
+            if (text.starts_with(Handlers)) {
                 // "kbd" as one of the blank-separated names.
                 const std::string_view names = text.substr(Handlers.size());
                 for (std::size_t at = names.find("kbd"); at != std::string_view::npos;
@@ -304,9 +300,9 @@ std::optional<int> maxFunctionKeys(std::string_view devices, int bitsPerWord) {
             }
             break;
         case 'B':
-            if (startsWith(text, "B: EV="))
+            if (text.starts_with("B: EV="))
                 events = text.substr(6);
-            else if (startsWith(text, "B: KEY="))
+            else if (text.starts_with("B: KEY="))
                 keys = text.substr(7);
             break;
         default:
@@ -416,7 +412,7 @@ std::optional<std::uint64_t> parseMemoryStat(std::string_view text, std::string_
 std::optional<int> parseCpuFamily(std::string_view text) {
     std::optional<int> family;
     forEachLine(text, [&](std::string_view line) {
-        if (family || !startsWith(line, "cpu family"))
+        if (family || !line.starts_with("cpu family"))
             return;
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos)

@@ -1,4 +1,4 @@
-#include "notes/NotesFile.h"
+#include "notes/NoteList.h"
 #include "notes/TipSettings.h"
 #include "notes/frmTip.h"
 #include "runtime/CaptionLabel.h"
@@ -11,10 +11,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -31,19 +33,39 @@ namespace {
 // Runs once, just before the next open of a path that ends in `openSuffix`.
 std::function<void(const char*)> beforeOpen;
 QByteArray openSuffix;
+// Runs once, instead of the next read of what that open gave, with the C library's read.
+using ReadFn = ssize_t (*)(int, void*, std::size_t);
+std::function<ssize_t(ReadFn real, int fd, void* into, std::size_t room)> onRead;
+int watchedFd = -1;
 
 using OpenFn = int (*)(const char*, int, ...);
 
 int interposed(OpenFn real, const char* path, int flags, va_list args) {
     const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, mode_t) : 0;
-    if (beforeOpen && path != nullptr && QByteArray(path).endsWith(openSuffix)) {
+    const bool watched =
+        path != nullptr && !openSuffix.isEmpty() && QByteArray(path).endsWith(openSuffix);
+    if (beforeOpen && watched) {
         const auto hook = std::exchange(beforeOpen, nullptr);
         hook(path);
     }
-    return real(path, flags, mode);
+    const int fd = real(path, flags, mode);
+    if (watched)
+        watchedFd = fd;
+    return fd;
 }
 
 } // namespace
+
+// The C library's read, taken over in this test so that a read of the notes file can fail
+// or the file can grow while it is read.
+extern "C" ssize_t read(int fd, void* into, std::size_t room) {
+    static const auto real = reinterpret_cast<ReadFn>(::dlsym(RTLD_NEXT, "read"));
+    if (onRead && fd >= 0 && fd == watchedFd) {
+        const auto hook = std::exchange(onRead, nullptr);
+        return hook(real, fd, into, room);
+    }
+    return real(fd, into, room);
+}
 
 // The C library's open, taken over in this test so that the file can change between the
 // program's lookup and its open.
@@ -131,6 +153,7 @@ enum class Notes {
     Unreadable,
     RemovedBeforeOpen,
     FifoBeforeOpen,
+    ReadFails,
     AllocationFails,
     TooLargeForMemory
 };
@@ -165,7 +188,10 @@ private slots:
     }
     void cleanup() {
         beforeOpen = nullptr;
-        NotesFile::setAllocationProbe(nullptr);
+        onRead = nullptr;
+        openSuffix.clear();
+        watchedFd = -1;
+        NoteList::setAllocationProbe(nullptr);
         QFile::setPermissions(storeFolder(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         r.reset();
@@ -179,6 +205,7 @@ private slots:
         QTest::newRow("unreadable") << Notes::Unreadable;
         QTest::newRow("removed between lookup and open") << Notes::RemovedBeforeOpen;
         QTest::newRow("FIFO put in its place before the open") << Notes::FifoBeforeOpen;
+        QTest::newRow("a read fails") << Notes::ReadFails;
         QTest::newRow("allocation fails while loading") << Notes::AllocationFails;
         QTest::newRow("too large for memory") << Notes::TooLargeForMemory;
     }
@@ -211,8 +238,15 @@ private slots:
                 QCOMPARE(::mkfifo(path, 0600), 0);
             };
             break;
+        case Notes::ReadFails:
+            openSuffix = "/TIPOFDAY.TXT";
+            onRead = [](ReadFn, int, void*, std::size_t) -> ssize_t {
+                errno = EIO;
+                return -1;
+            };
+            break;
         case Notes::AllocationFails:
-            NotesFile::setAllocationProbe([](qsizetype) { throw std::bad_alloc(); });
+            NoteList::setAllocationProbe([](qsizetype) { throw std::bad_alloc(); });
             break;
         case Notes::TooLargeForMemory:
             // The sanitizer reserves its shadow memory up front: a limit would stop it.
@@ -229,8 +263,9 @@ private slots:
         tip.Show();
         user.reset();
         memory.reset();
-        NotesFile::setAllocationProbe(nullptr);
+        NoteList::setAllocationProbe(nullptr);
         QVERIFY(!beforeOpen); // the open came after the lookup
+        QVERIFY(!onRead);
         QVERIFY(tip.isLoaded());
         QVERIFY(tip.window()->isVisible());
         QCOMPARE(tip.lblTipText->caption(), FailureText);
@@ -244,6 +279,28 @@ private slots:
         QVERIFY(form<VelmoraForm>().isLoaded());
         QCOMPARE(r->run.quitCalls, 0);
         QVERIFY(r->run.messages.boxes.isEmpty());
+    }
+
+    // A writer appends to the notes file while the dialog reads it: the file is read to the
+    // size it had when it was opened, and the dialog opens with those notes.
+    void notesFileGrowsWhileRead() {
+        const QByteArray bytes = test::readFixture("three.txt");
+        QVERIFY(test::put(notesPath(), bytes));
+        openSuffix = "/TIPOFDAY.TXT";
+        qint64 grown = 0;
+        onRead = [&](ReadFn real, int fd, void* into, std::size_t room) {
+            QFile file(notesPath());
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+                grown = file.write(QByteArray("More\r\n").repeated(1 << 16));
+            return real(fd, into, room);
+        };
+        frmTip& tip = form<frmTip>();
+        tip.Show();
+        QVERIFY(!onRead);
+        QVERIFY(grown > 0);
+        QCOMPARE(QFileInfo(notesPath()).size(), bytes.size() + grown);
+        QCOMPARE(tip.TipList.toStringList(), (QStringList{"One", "Two", "Three"}));
+        QCOMPARE(tip.lblTipText->caption(), QString("One"));
     }
 
     // A settings store that cannot be read or written: the dialog opens as with nothing stored,

@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace velmora;
 
@@ -172,23 +173,37 @@ private slots:
         const QString path = make(dir, kind);
         QCOMPARE(NotesFile::isOrdinaryFile(path), ordinary);
         // A FIFO opened for reading would wait here for a writer.
-        const std::optional<LargeBytes> read = NotesFile::readBytes(path);
-        QCOMPARE(read.has_value(), ordinary);
-        if (ordinary)
-            QCOMPARE(read->view().toByteArray(), QByteArray("One\r\n"));
+        NoteList list;
+        QCOMPARE(NotesFile::appendTo(list, path), ordinary);
+        QCOMPARE(list.toStringList(), ordinary ? QStringList{"One"} : QStringList{});
     }
 
     void emptyPathIsNoFile() {
         QVERIFY(!NotesFile::isOrdinaryFile(QString()));
-        QVERIFY(!NotesFile::readBytes(QString()));
+        NoteList list;
+        QVERIFY(!NotesFile::appendTo(list, QString()));
     }
 
-    void readFailureAfterLookup() {
-        // A regular file whose reads fail: the first page of the address space is never mapped.
-        const QString path = QStringLiteral("/proc/self/mem");
-        if (!NotesFile::isOrdinaryFile(path))
-            QSKIP("no /proc/self/mem here");
-        QVERIFY(!NotesFile::readBytes(path));
+    // A read that fails part-way takes back all it added: the list holds the notes it had,
+    // and the next bytes start a note of their own as they would have.
+    void readFailureLeavesTheListAsItWas() {
+        NoteList list;
+        list.appendBytes("a\r\nb\r");
+        const QByteArray bytes = QByteArray("x\r\ny\r").repeated(100000);
+        qsizetype at = 0;
+        const auto failsPartWay = [&](char* into, qsizetype room) -> qsizetype {
+            if (at > bytes.size() / 2)
+                return -1;
+            const qsizetype n = std::min(room, bytes.size() - at);
+            std::memcpy(into, bytes.constData() + at, static_cast<std::size_t>(n));
+            at += n;
+            return n;
+        };
+        QVERIFY(!list.appendRead(bytes.size(), failsPartWay));
+        QVERIFY(at > 0);
+        QCOMPARE(list.toStringList(), (QStringList{"a", "b"}));
+        list.appendBytes("\nc");
+        QCOMPARE(list.toStringList(), (QStringList{"a", "b", "\nc"}));
     }
 
     void openFailureAfterLookup() {
@@ -198,15 +213,14 @@ private slots:
         const QString path = make(dir, Kind::Regular);
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         QVERIFY(NotesFile::isOrdinaryFile(path));
-        QVERIFY(!NotesFile::readBytes(path));
+        NoteList list;
+        QVERIFY(!NotesFile::appendTo(list, path));
     }
 
     void shippedNotesBesideTheProgram() {
-        std::optional<LargeBytes> bytes = NotesFile::readBytes(VELMORA_SHIPPED_NOTES);
-        QVERIFY(bytes);
-        QVERIFY(bytes->view().endsWith("\r\n"));
+        QVERIFY(test::contents(VELMORA_SHIPPED_NOTES).endsWith("\r\n"));
         NoteList list;
-        list.appendBytes(std::move(*bytes));
+        QVERIFY(NotesFile::appendTo(list, VELMORA_SHIPPED_NOTES));
         QVERIFY(list.count() >= 3);
         for (const QString& note : list.toStringList()) {
             QVERIFY(!note.trimmed().isEmpty());
@@ -254,11 +268,10 @@ private slots:
         }
     }
 
-    // Marks found piece by piece, as a file is read, and part by part, as a large file is
-    // read at once, give the notes the whole bytes give: a CR LF, a CR and a LF alone fall on
-    // every side of the pieces' and the parts' edges, and a list that already holds notes,
-    // one ending in a CR, gets them after its own.
-    void marksFoundInPieces_data() {
+    // Bytes taken in piece by piece, as a file is read, give the notes the whole bytes give:
+    // a CR LF, a CR and a LF alone fall on every side of the pieces' edges, and a list that
+    // already holds notes, one ending in a CR, gets them after its own.
+    void bytesTakenInPieces_data() {
         QTest::addColumn<qsizetype>("piece");
         QTest::newRow("1 byte") << qsizetype(1);
         QTest::newRow("2 bytes") << qsizetype(2);
@@ -266,133 +279,67 @@ private slots:
         QTest::newRow("7 bytes") << qsizetype(7);
         QTest::newRow("whole") << qsizetype(1000);
     }
-    void marksFoundInPieces() {
+    void bytesTakenInPieces() {
         QFETCH(qsizetype, piece);
         const QByteArray bytes("\nab\r\ncd\r\r\nef\n\rg\r\n\r\nh\r\r");
-        const auto scan = [&](NoteList::Marks& marks, QByteArrayView part) {
-            for (qsizetype at = 0; at < part.size(); at += piece)
-                marks.scan(part.sliced(at, std::min(piece, part.size() - at)));
-        };
         for (const QByteArray& before : {QByteArray(), QByteArray("x\r")}) {
             NoteList whole;
             whole.appendBytes(before);
             whole.appendBytes(bytes);
-            const QStringList notes = whole.toStringList();
             whole.appendBytes("next");
-            const QStringList notesThenNext = whole.toStringList();
-            for (const qsizetype part : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(4),
-                                         qsizetype(5), bytes.size()}) {
-                // The later parts joined in order, or from the last back into one that has
-                // scanned nothing yet, then that into the first.
-                for (const bool backwards : {false, true}) {
-                    NoteList pieces;
-                    pieces.appendBytes(before);
-                    NoteList::Marks marks = pieces.marksAfter();
-                    scan(marks, QByteArrayView(bytes).first(part));
-                    std::vector<NoteList::Marks> later;
-                    for (qsizetype from = part; from < bytes.size(); from += part) {
-                        later.push_back(NoteList::Marks::partWay());
-                        scan(later.back(), QByteArrayView(bytes).sliced(
-                                               from, std::min(part, bytes.size() - from)));
-                    }
-                    if (backwards) {
-                        later.insert(later.begin(), NoteList::Marks::partWay());
-                        for (std::size_t k = later.size() - 1; k > 0; --k)
-                            later[k - 1].join(std::move(later[k]));
-                        marks.join(std::move(later.front()));
-                    } else {
-                        for (NoteList::Marks& each : later)
-                            marks.join(std::move(each));
-                    }
-                    LargeBytes copy;
-                    copy.append(bytes);
-                    pieces.appendBytes(std::move(copy), std::move(marks));
-                    const QByteArray row = QByteArray::number(part) + "-byte parts after \"" +
-                                           before.toPercentEncoding() + "\", joined " +
-                                           (backwards ? "backwards" : "in order");
-                    QVERIFY2(pieces.toStringList() == notes, row.constData());
-                    pieces.appendBytes("next");
-                    QVERIFY2(pieces.toStringList() == notesThenNext, row.constData());
-                }
-            }
+            NoteList pieces;
+            pieces.appendBytes(before);
+            qsizetype at = 0;
+            QVERIFY(pieces.appendRead(bytes.size(), [&](char* into, qsizetype room) {
+                const qsizetype n = std::min({piece, room, bytes.size() - at});
+                std::memcpy(into, bytes.constData() + at, static_cast<std::size_t>(n));
+                at += n;
+                return n;
+            }));
+            pieces.appendBytes("next");
+            QVERIFY2(pieces.toStringList() == whole.toStringList(), before.constData());
         }
     }
 
-    // A file read in parts, each part on a thread of its own or, past the threads there are,
-    // after the first: its bytes are the file's and its marks give the notes the whole bytes
-    // give, with marks and pieces on every side of the parts' edges.
-    void fileReadInParts_data() {
-        QTest::addColumn<qsizetype>("part");
-        QTest::addColumn<qsizetype>("size");
-        QTest::newRow("parts of 1 byte, more than there are threads")
-            << qsizetype(1) << qsizetype(40);
-        QTest::newRow("parts of 3 bytes") << qsizetype(3) << qsizetype(100);
-        QTest::newRow("parts of 7 bytes") << qsizetype(7) << qsizetype(100);
-        QTest::newRow("parts of pieces and a part of one")
-            << NotesFile::PieceBytes + 1 << 3 * NotesFile::PieceBytes;
-        QTest::newRow("chosen by size") << qsizetype(0) << qsizetype(9 << 20);
-    }
-    void fileReadInParts() {
-        QFETCH(qsizetype, part);
-        QFETCH(qsizetype, size);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("parts.txt");
-        const QByteArray unit("ab\r\ncd\r\r\nef\n\rgh\r\n\r\n\xc3\xa9\r");
-        const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
-        QVERIFY(test::put(path, bytes));
-        NoteList whole;
-        whole.appendBytes("x\r");
-        whole.appendBytes(bytes);
+    // The bytes are asked for no further than the size given, however much more the reader
+    // has: a file that grows while it is read is read to the size it had.
+    void readNoFurtherThanTheSize() {
+        qsizetype asked = 0;
         NoteList list;
-        list.appendBytes("x\r");
-        NoteList::Marks marks = list.marksAfter();
-        // One buffer, of the file's size and a byte, whatever the parts.
-        QList<qsizetype> taken;
-        NotesFile::setAllocationProbe([&](qsizetype room) { taken.append(room); });
-        NotesFile::setPartBytes(part);
-        std::optional<LargeBytes> read = NotesFile::readBytes(path, &marks);
-        NotesFile::setPartBytes(0);
-        NotesFile::setAllocationProbe(nullptr);
-        QVERIFY(read);
-        QCOMPARE(taken, QList<qsizetype>{size + 1});
-        QVERIFY(read->view() == bytes);
-        list.appendBytes(std::move(*read), std::move(marks));
-        QCOMPARE(list.count(), whole.count());
-        QVERIFY(list.toStringList() == whole.toStringList());
+        QVERIFY(list.appendRead(6, [&](char* into, qsizetype room) {
+            asked += room;
+            std::memset(into, 'y', static_cast<std::size_t>(room));
+            into[0] = '\r';
+            return room;
+        }));
+        QCOMPARE(asked, qsizetype(6));
+        QCOMPARE(list.toStringList(), (QStringList{"", "yyyyy"}));
     }
 
-    // A file read in parts that holds less than its size said (a /sys file says a page) gives
-    // what it holds.
-    void fileShorterThanItsSizeReadInParts() {
-        const QString path = QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled");
-        QFile file(path);
-        if (!NotesFile::isOrdinaryFile(path) || !file.open(QIODevice::ReadOnly))
-            QSKIP("no /sys/kernel/mm/transparent_hugepage/enabled here");
-        const QByteArray bytes = file.readAll();
-        QVERIFY(QFileInfo(path).size() > 2 * bytes.size());
-        NotesFile::setPartBytes(bytes.size() / 2);
-        const std::optional<LargeBytes> read = NotesFile::readBytes(path);
-        NotesFile::setPartBytes(0);
-        QVERIFY(read);
-        QCOMPARE(read->view().toByteArray(), bytes);
+    // A file that holds less than its size said (a /sys file says a page) gives what it
+    // holds; one that holds more (a /proc file says 0) is read to the size it said.
+    void fileOtherThanItsSize_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("shorter") << "/sys/kernel/mm/transparent_hugepage/enabled";
+        QTest::newRow("longer") << "/proc/self/cmdline";
     }
-
-    // A file that holds more than its size said when it was opened (a /proc file says 0) is
-    // read to its end.
-    void fileLargerThanItsSizeReadWhole() {
-        const QString path = QStringLiteral("/proc/self/cmdline");
+    void fileOtherThanItsSize() {
+        QFETCH(QString, path);
         QFile file(path);
         if (!NotesFile::isOrdinaryFile(path) || !file.open(QIODevice::ReadOnly))
-            QSKIP("no /proc/self/cmdline here");
-        QCOMPARE(QFileInfo(path).size(), qint64(0));
+            QSKIP("no such file here");
         const QByteArray bytes = file.readAll();
         QVERIFY(!bytes.isEmpty());
-        const std::optional<LargeBytes> read = NotesFile::readBytes(path);
-        QVERIFY(read);
-        QCOMPARE(read->view().toByteArray(), bytes);
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY(size != bytes.size());
+        NoteList expected;
+        expected.appendBytes(bytes.left(size));
+        NoteList list;
+        QVERIFY(NotesFile::appendTo(list, path));
+        QCOMPARE(list.toStringList(), expected.toStringList());
     }
 
-    // Reading takes one buffer, of the file's size and a byte, however long its one line; the
+    // Reading takes one buffer, of the file's size, however long its one line; the
     // list keeps that buffer and decodes only what is asked of it.
     void longLineTakesOneBuffer() {
         QTemporaryDir dir;
@@ -402,15 +349,14 @@ private slots:
         const QByteArray bytes = unit.repeated(size / unit.size() + 1).left(size);
         QVERIFY(test::put(path, bytes));
         QList<qsizetype> taken;
-        NotesFile::setAllocationProbe([&](qsizetype room) { taken.append(room); });
-        std::optional<LargeBytes> read = NotesFile::readBytes(path);
-        NotesFile::setAllocationProbe(nullptr);
-        QVERIFY(read);
-        QCOMPARE(taken, QList<qsizetype>{size + 1});
-        QVERIFY(read->view() == bytes);
+        NoteList::setAllocationProbe([&](qsizetype room) { taken.append(room); });
         NoteList list;
-        list.appendBytes(std::move(*read));
+        const bool read = NotesFile::appendTo(list, path);
+        NoteList::setAllocationProbe(nullptr);
+        QVERIFY(read);
+        QCOMPARE(taken, QList<qsizetype>{size});
         QCOMPARE(list.count(), qsizetype(1));
+        QVERIFY(list.item(1).toUtf8() == bytes);
         QCOMPARE(list.head(1, 10), QString::fromUtf8("Velmora \xe2\x82\xac "));
     }
 };

@@ -11,9 +11,9 @@ namespace velmora {
 // The dialog never hides itself: every way of dismissing it becomes a close request, which
 // the form turns into an unload. The user cannot move, maximise or minimise it (a window
 // manager that does so anyway sees it come back); resizing stays possible.
-class TipDialog : public QDialog {
+class NotesDialog : public QDialog {
 public:
-    TipDialog();
+    NotesDialog();
     void setCancelButton(QPushButton* button) { cancel_ = button; }
 
     void done(int result) override;

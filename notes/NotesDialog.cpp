@@ -1,4 +1,4 @@
-#include "notes/TipDialog.h"
+#include "notes/NotesDialog.h"
 
 #include "runtime/PlaceKeeper.h"
 
@@ -16,17 +16,17 @@ bool usable(const QPushButton* button) {
 
 } // namespace
 
-TipDialog::TipDialog()
+NotesDialog::NotesDialog()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     PlaceKeeper::keep(this);
 }
 
-void TipDialog::done(int) {
+void NotesDialog::done(int) {
     close();
 }
 
-void TipDialog::keyPressEvent(QKeyEvent* event) {
+void NotesDialog::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
         if (usable(cancel_))
             cancel_->click();
@@ -45,7 +45,7 @@ void TipDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TipDialog::closeEvent(QCloseEvent* event) {
+void NotesDialog::closeEvent(QCloseEvent* event) {
     // Not QDialog's, which would reject and so hide the window without a close.
     QWidget::closeEvent(event);
 }

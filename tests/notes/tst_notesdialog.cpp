@@ -1,6 +1,8 @@
 #include "notes/TipSettings.h"
 #include "notes/frmTip.h"
+#include "runtime/Accessible.h"
 #include "runtime/CaptionLabel.h"
+#include "runtime/TextFitting.h"
 #include "statistics/VelmoraForm.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/NotesDialogRun.h"
@@ -8,10 +10,12 @@
 #include "tests/support/ScriptedSystemQueries.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -94,7 +98,7 @@ int px(int twips, double dpi) {
 
 Q_DECLARE_METATYPE(Notes)
 
-class TipDialogTest : public QObject {
+class NotesDialogTest : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<test::NotesDialogRun> r;
@@ -245,15 +249,6 @@ private slots:
         QCOMPARE(tip.lblTipText->caption(), QString("Two"));
         QVERIFY(!tip.cmdOK->isEnabled());
         QVERIFY(tip.cmdNextTip->isDefault());
-    }
-
-    void readFailureAfterLookupGivesFalse() {
-        if (!QFileInfo("/proc/self/mem").isFile())
-            QSKIP("no /proc/self/mem here");
-        frmTip& tip = open("single.txt");
-        QCOMPARE(tip.LoadTips("/proc/self/mem"), std::int16_t(0));
-        QCOMPARE(tip.TipList.count(), 1);
-        QCOMPARE(tip.TipIndex, 1);
     }
 
     void secondLoadAppendsAndAdvances() {
@@ -712,49 +707,71 @@ private slots:
         QCOMPARE(rendered.underlined, underlined);
     }
 
-    // A note far longer than its box: the list keeps it whole, the label and its accessible
-    // name get its start, cut where even the smallest size packed tightest overflows the box.
-    void longNoteIsCutToItsBox_data() {
-        QTest::addColumn<QString>("piece"); // repeated to a one-line note of 3 MiB
-        QTest::newRow("words") << "Velmora shows how the machine is configured. ";
-        QTest::newRow("one endless word") << "x";
-        QTest::newRow("line feeds") << "a\n";
-        QTest::newRow("surrogate pairs") << QString::fromUtf8("\xF0\x9F\x98\x80");
-        QTest::newRow("ampersands") << "&&";
+    // A long note: shown whole where it fits (500 letters of 40 accents each fit at a smaller
+    // size); otherwise the label shows its start with a mark, laid out from no more of it than
+    // its fitting asked for, and the whole note, as it reads aloud, is its tooltip and its
+    // accessible description.
+    void longNoteIsShownWholeOrElided_data() {
+        QTest::addColumn<QString>("note");
+        const auto upTo = [](const QString& piece, qsizetype bytes) {
+            return piece.repeated(bytes / piece.toUtf8().size());
+        };
+        QTest::newRow("words, 3 MiB")
+            << upTo("Velmora shows how the machine is configured. ", 3 << 20);
+        QTest::newRow("one endless word, 3 MiB") << upTo("x", 3 << 20);
+        QTest::newRow("line feeds, 3 MiB") << upTo("a\n", 3 << 20);
+        QTest::newRow("surrogate pairs, 3 MiB")
+            << upTo(QString::fromUtf8("\xF0\x9F\x98\x80"), 3 << 20);
+        QTest::newRow("ampersands, 3 MiB") << upTo("&&", 3 << 20);
+        QTest::newRow("words, 26,799 characters")
+            << QString("Velmora shows how the machine is configured. ").repeated(600).left(26799);
+        // 500 letters, each with 40 combining accents, a blank after every seventh.
+        QString accented;
+        for (int letter = 0; letter < 500; ++letter) {
+            accented += QChar(u'a' + letter % 26);
+            accented += QString(40, QChar(0x0301));
+            if (letter % 7 == 6)
+                accented += u' ';
+        }
+        QTest::newRow("combining accents, 20,571 characters") << accented;
     }
 
-    void longNoteIsCutToItsBox() {
-        QFETCH(QString, piece);
-        const QByteArray bytes = piece.toUtf8();
-        const QString note = piece.repeated((3 << 20) / bytes.size());
-        QVERIFY(test::put(notesPath(), bytes.repeated((3 << 20) / bytes.size())));
+    void longNoteIsShownWholeOrElided() {
+        QFETCH(QString, note);
+        QVERIFY(test::put(notesPath(), note.toUtf8()));
         frmTip& tip = open(QString());
         QVERIFY(tip.window()->isVisible());
         QCOMPARE(tip.TipList.count(), 1);
         QCOMPARE(tip.TipList.item(1), note);
 
-        const QString caption = tip.lblTipText->caption();
-        QVERIFY(caption.size() < 100000);
-        QVERIFY(note.startsWith(caption));
-        QVERIFY(!caption.back().isHighSurrogate());
-        QVERIFY(tip.lblTipText->accessibleName().size() <= caption.size());
+        CaptionLabel* label = tip.lblTipText;
+        const QString spoken = spokenCaption(note);
+        const QString shown = render(label->text()).shown;
+        if (!label->isElided()) {
+            QCOMPARE(shown, spoken);
+            QVERIFY(label->toolTip().isEmpty());
+            return;
+        }
+        QVERIFY(note.startsWith(label->caption()));
+        QVERIFY(label->caption().size() < 100000);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(spoken.startsWith(shown.chopped(1).trimmed()));
+        QVERIFY(shown.size() < spoken.size());
 
-        QTextDocument packed;
-        QFont smallest = tip.lblTipText->font();
-        smallest.setPointSizeF(7);
-        packed.setDefaultFont(smallest);
-        packed.setDocumentMargin(0);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAnywhere);
-        packed.setDefaultTextOption(option);
-        packed.setPlainText(render(CaptionLabel::richText(caption)).shown);
-        packed.setTextWidth(tip.lblTipText->width());
-        QVERIFY(packed.size().height() > tip.lblTipText->height());
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Description),
+                 spoken);
+        // Qt takes minutes to lay out a tooltip of megabytes: it is asked for of the shorter.
+        if (note.size() < 100000) {
+            QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), label->mapToGlobal(QPoint(1, 1)));
+            QCoreApplication::sendEvent(label, &ask);
+            QCOMPARE(label->toolTip(), fitting::wholeTextTip(spoken));
+        }
 
         // The dialog pages on as with any note.
         tip.cmdNextTip->click();
         QVERIFY(tip.cmdOK->isEnabled());
-        QCOMPARE(tip.lblTipText->caption(), caption);
+        QVERIFY(label->isElided());
+        QVERIFY(note.startsWith(label->caption()));
     }
 
     void noteWithAmpersandsShowsAccessKeys() {
@@ -767,5 +784,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TipDialogTest)
-#include "tst_tipdialog.moc"
+QTEST_MAIN(NotesDialogTest)
+#include "tst_notesdialog.moc"
