@@ -2,7 +2,7 @@
 
 #include "notes/NotesDialog.h"
 #include "notes/NotesFile.h"
-#include "notes/TipSettings.h"
+#include "notes/NotesSetting.h"
 #include "runtime/Accessible.h"
 #include "runtime/CaptionLabel.h"
 #include "runtime/CommandButton.h"
@@ -169,7 +169,7 @@ QWidget* frmTip::createWindow() {
 }
 
 void frmTip::Form_Load() {
-    if (!TipSettings::showsTips(TipSettings::read())) {
+    if (!NotesSetting::showsNotes(NotesSetting::read())) {
         Unload();
         return;
     }
@@ -248,8 +248,8 @@ void frmTip::cmdOK_Click() {
 
 void frmTip::chkLoadTipsAtStartup_Click() {
     // A failed write leaves the stored value as it was; the dialog has nothing more to do.
-    TipSettings::write(chkLoadTipsAtStartup->isChecked() ? QStringLiteral("1")
-                                                         : QStringLiteral("0"));
+    NotesSetting::write(chkLoadTipsAtStartup->isChecked() ? QStringLiteral("1")
+                                                          : QStringLiteral("0"));
 }
 
 } // namespace velmora

@@ -1,5 +1,5 @@
 #include "notes/NoteList.h"
-#include "notes/TipSettings.h"
+#include "notes/NotesSetting.h"
 #include "notes/frmTip.h"
 #include "runtime/CaptionLabel.h"
 #include "statistics/VelmoraForm.h"
@@ -361,7 +361,7 @@ private slots:
             tip.chkLoadTipsAtStartup->setChecked(false);
             tip.chkLoadTipsAtStartup->setChecked(true);
             tip.chkLoadTipsAtStartup->setChecked(false);
-            QCOMPARE(TipSettings::showsTips(TipSettings::read()), true);
+            QCOMPARE(NotesSetting::showsNotes(NotesSetting::read()), true);
             tip.cmdNextTip->click();
             tip.window()->close();
             QVERIFY(form<VelmoraForm>().isLoaded());

@@ -1,4 +1,4 @@
-#include "notes/TipSettings.h"
+#include "notes/NotesSetting.h"
 #include "notes/frmTip.h"
 #include "runtime/Accessible.h"
 #include "runtime/CaptionLabel.h"
@@ -456,9 +456,9 @@ private slots:
     void storeStepWritesTheBoxValue() {
         frmTip& tip = open("three.txt");
         tip.chkLoadTipsAtStartup->setChecked(false);
-        QCOMPARE(TipSettings::read(), QString("0"));
+        QCOMPARE(NotesSetting::read(), QString("0"));
         tip.chkLoadTipsAtStartup->setChecked(true);
-        QCOMPARE(TipSettings::read(), QString("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
     }
 
     void layout_data() {

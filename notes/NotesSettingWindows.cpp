@@ -1,6 +1,6 @@
 // The setting in the registry, where the design's platform keeps it: the string value
 // "Show Tips at Startup" of HKEY_CURRENT_USER\Software\Velmora\Velmora\Options.
-#include "notes/TipSettings.h"
+#include "notes/NotesSetting.h"
 
 #include <QSettings>
 
@@ -15,25 +15,25 @@ const QString Base = QStringLiteral("HKEY_CURRENT_USER\\Software");
 
 } // namespace
 
-QString TipSettings::key() {
+QString NotesSetting::key() {
     return QStringLiteral("Velmora/Velmora/Options/Show Tips at Startup");
 }
 
-QString TipSettings::fileName() {
+QString NotesSetting::fileName() {
     return QStringLiteral("\\HKEY_CURRENT_USER\\Software\\Velmora\\Velmora");
 }
 
 // The registry has no lock files.
-void TipSettings::setLockPatience(std::chrono::milliseconds) {}
+void NotesSetting::setLockPatience(std::chrono::milliseconds) {}
 
-QString TipSettings::read() {
+QString NotesSetting::read() {
     const QSettings settings(Base, QSettings::NativeFormat);
     return textOf(settings.value(key()));
 }
 
 // QSettings writes a text as REG_SZ at once; when the registry refuses it, nothing is
 // written and the status tells.
-bool TipSettings::write(const QString& text) {
+bool NotesSetting::write(const QString& text) {
     QSettings settings(Base, QSettings::NativeFormat);
     settings.setValue(key(), text);
     settings.sync();

@@ -1,4 +1,4 @@
-#include "notes/TipSettings.h"
+#include "notes/NotesSetting.h"
 #include "tests/support/NotesFixture.h"
 
 #include <QDir>
@@ -91,7 +91,7 @@ Q_DECLARE_METATYPE(Blocker)
 Q_DECLARE_METATYPE(Link)
 Q_DECLARE_METATYPE(Lock)
 
-class TipSettingsTest : public QObject {
+class NotesSettingTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir* home = nullptr;
@@ -107,13 +107,13 @@ private slots:
         home = new QTemporaryDir;
         QVERIFY(home->isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path()));
-        TipSettings::setLockPatience(std::chrono::seconds(1));
+        NotesSetting::setLockPatience(std::chrono::seconds(1));
     }
     void cleanup() { delete home; }
 
     QString storeFolder() const { return QFileInfo(storeFile()).path(); }
 
-    void showsTips_data() {
+    void showsNotes_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("shows");
         QTest::newRow("0") << "0" << false;
@@ -140,17 +140,17 @@ private slots:
         QTest::newRow("line break after 0") << "0\n" << true;
     }
 
-    void showsTips() {
+    void showsNotes() {
         QFETCH(QString, stored);
         QFETCH(bool, shows);
-        QCOMPARE(TipSettings::showsTips(stored), shows);
+        QCOMPARE(NotesSetting::showsNotes(stored), shows);
     }
 
-    void storeIsTheUsersIniFile() { QCOMPARE(TipSettings::fileName(), storeFile()); }
+    void storeIsTheUsersIniFile() { QCOMPARE(NotesSetting::fileName(), storeFile()); }
 
     void nothingStoredReadsOneAndStoresNothing() {
-        QCOMPARE(TipSettings::read(), QString("1"));
-        QCOMPARE(TipSettings::read(), QString("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
         QVERIFY(!QFileInfo::exists(storeFile()));
         QVERIFY(QDir(home->path()).isEmpty());
     }
@@ -158,7 +158,7 @@ private slots:
     void readingLeavesAStoreAsItIs() {
         const QByteArray before = test::readFixture("settings-quoted.conf");
         QVERIFY(test::put(storeFile(), before));
-        QCOMPARE(TipSettings::read(), QString(" 0 "));
+        QCOMPARE(NotesSetting::read(), QString(" 0 "));
         QCOMPARE(test::contents(storeFile()), before);
     }
 
@@ -182,17 +182,17 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(QString, read);
         QVERIFY(test::put(storeFile(), test::readFixture(fixture)));
-        QCOMPARE(TipSettings::read(), read);
+        QCOMPARE(NotesSetting::read(), read);
     }
 
     void writeStoresAndReplaces() {
-        QVERIFY(TipSettings::write("0"));
-        QCOMPARE(TipSettings::read(), QString("0"));
+        QVERIFY(NotesSetting::write("0"));
+        QCOMPARE(NotesSetting::read(), QString("0"));
         const QSettings independent(storeFile(), QSettings::IniFormat);
         QCOMPARE(independent.value("Options/Show Tips at Startup").toString(), QString("0"));
 
-        QVERIFY(TipSettings::write("1"));
-        QCOMPARE(TipSettings::read(), QString("1"));
+        QVERIFY(NotesSetting::write("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
         QVERIFY(test::contents(storeFile()).contains("[Options]"));
         QCOMPARE(entriesOf(storeFolder()), QStringList{"Velmora.conf"});
     }
@@ -209,8 +209,8 @@ private slots:
         QFETCH(int, mode);
         QVERIFY(test::put(storeFile(), test::readFixture("settings-zero.conf")));
         QCOMPARE(::chmod(QFile::encodeName(storeFile()).constData(), mode), 0);
-        QVERIFY(TipSettings::write("1"));
-        QCOMPARE(TipSettings::read(), QString("1"));
+        QVERIFY(NotesSetting::write("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
         struct stat status {};
         QCOMPARE(::stat(QFile::encodeName(storeFile()).constData(), &status), 0);
         QCOMPARE(int(status.st_mode & 0777), mode);
@@ -218,7 +218,7 @@ private slots:
 
     void writeKeepsOtherEntries() {
         QVERIFY(test::put(storeFile(), test::readFixture("settings-quoted.conf")));
-        QVERIFY(TipSettings::write("1"));
+        QVERIFY(NotesSetting::write("1"));
         const QSettings independent(storeFile(), QSettings::IniFormat);
         QCOMPARE(independent.value("Other/Keep").toString(), QString("this"));
         QCOMPARE(independent.value("Options/Show Tips at Startup").toString(), QString("1"));
@@ -235,18 +235,18 @@ private slots:
         QFETCH(QString, fixture);
         const QByteArray before = test::readFixture(fixture);
         QVERIFY(test::put(storeFile(), before));
-        const QString stored = TipSettings::read();
-        QVERIFY(!TipSettings::write("1"));
+        const QString stored = NotesSetting::read();
+        QVERIFY(!NotesSetting::write("1"));
         QCOMPARE(test::contents(storeFile()), before);
-        QCOMPARE(TipSettings::read(), stored);
+        QCOMPARE(NotesSetting::read(), stored);
     }
 
     void storeThatIsAFolder() {
         QVERIFY(QDir().mkpath(storeFile()));
-        QCOMPARE(TipSettings::read(), QString("1"));
-        QVERIFY(!TipSettings::write("0"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
+        QVERIFY(!NotesSetting::write("0"));
         QVERIFY(QFileInfo(storeFile()).isDir());
-        QCOMPARE(TipSettings::read(), QString("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
     }
 
     // XDG_CONFIG_HOME names the folder of the store only when it is an absolute path; unset,
@@ -277,9 +277,9 @@ private slots:
             qputenv("XDG_CONFIG_HOME", xdg.replace("%1", QFile::encodeName(home->path())));
 
         const QString expected = home->filePath(folder + "/Velmora/Velmora.conf");
-        const QString name = TipSettings::fileName();
-        const bool written = TipSettings::write("0");
-        const QString read = TipSettings::read();
+        const QString name = NotesSetting::fileName();
+        const bool written = NotesSetting::write("0");
+        const QString read = NotesSetting::read();
         const QStringList strays =
             QDir(home->filePath("work")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
         qputenv("HOME", savedHome);
@@ -340,9 +340,9 @@ private slots:
         const QStringList before =
             QDir(QFileInfo(storeFile()).path())
                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
-        QCOMPARE(TipSettings::read(), read);
-        QVERIFY(!TipSettings::write("1"));
-        QCOMPARE(TipSettings::read(), read);
+        QCOMPARE(NotesSetting::read(), read);
+        QVERIFY(!NotesSetting::write("1"));
+        QCOMPARE(NotesSetting::read(), read);
         QCOMPARE(QDir(QFileInfo(storeFile()).path())
                      .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
                  before);
@@ -400,8 +400,8 @@ private slots:
         const QString reached = link == Link::Folder ? elsewhere + "/Velmora.conf" : target;
         const Identity before = identityOf(reached);
 
-        QVERIFY(!TipSettings::write("1"));
-        QCOMPARE(TipSettings::read(), read);
+        QVERIFY(!NotesSetting::write("1"));
+        QCOMPARE(NotesSetting::read(), read);
         QCOMPARE(entriesOf(storeFolder()), folderBefore);
         QCOMPARE(entriesOf(elsewhere), elsewhereBefore);
         QCOMPARE(test::contents(reached), zero);
@@ -438,7 +438,7 @@ private slots:
         // Long where no wait is expected, so that a slow machine cannot pass for one that waits.
         const std::chrono::milliseconds patience =
             waits ? std::chrono::milliseconds(300) : std::chrono::milliseconds(20000);
-        TipSettings::setLockPatience(patience);
+        NotesSetting::setLockPatience(patience);
         const QByteArray zero = test::readFixture("settings-zero.conf");
         QVERIFY(test::put(storeFile(), zero));
         const QString lockName = storeFile() + ".lock";
@@ -472,11 +472,11 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        const bool stored = TipSettings::write("1");
+        const bool stored = NotesSetting::write("1");
         const qint64 elapsed = timer.elapsed();
 
         QCOMPARE(stored, written);
-        QCOMPARE(TipSettings::read(), QString(written ? "1" : "0"));
+        QCOMPARE(NotesSetting::read(), QString(written ? "1" : "0"));
         if (waits)
             QVERIFY2(elapsed >= patience.count() - 20 && elapsed < patience.count() + 3000,
                      qPrintable(QString::number(elapsed)));
@@ -519,8 +519,8 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         else
             QVERIFY(test::put(path, "[Options]\nShow Tips at Startup=0\n"));
-        QVERIFY(TipSettings::write("1"));
-        QCOMPARE(TipSettings::read(), QString("1"));
+        QVERIFY(NotesSetting::write("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
         QCOMPARE(QFileInfo::exists(path), !removed);
         QStringList left{"Velmora.conf"};
         if (!removed)
@@ -535,7 +535,7 @@ private slots:
         const QString target = home->filePath("target");
         QVERIFY(test::put(target, "kept"));
         QVERIFY(QFile::link(target, storeFile() + ".LiNkEd"));
-        QVERIFY(TipSettings::write("1"));
+        QVERIFY(NotesSetting::write("1"));
         QVERIFY(QFileInfo(storeFile() + ".LiNkEd").isSymLink());
         QCOMPARE(test::contents(target), QByteArray("kept"));
     }
@@ -550,8 +550,8 @@ private slots:
         QVERIFY(test::put(notAFolder, "file"));
         const QByteArray saved = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(notAFolder));
-        const QString read = TipSettings::read();
-        const bool written = TipSettings::write("1");
+        const QString read = NotesSetting::read();
+        const bool written = NotesSetting::write("1");
         qputenv("TMPDIR", saved);
         QCOMPARE(read, QString("0"));
         QVERIFY(!written);
@@ -563,10 +563,10 @@ private slots:
         // A file stands where the store's folder would go.
         const QString blocker = home->filePath("Velmora");
         QVERIFY(test::put(blocker, "not a folder"));
-        QCOMPARE(TipSettings::read(), QString("1"));
-        QVERIFY(!TipSettings::write("0"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
+        QVERIFY(!NotesSetting::write("0"));
         QCOMPARE(test::contents(blocker), QByteArray("not a folder"));
-        QCOMPARE(TipSettings::read(), QString("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
     }
 
     void failedWriteKeepsStoredValue() {
@@ -575,17 +575,17 @@ private slots:
         {
             // Room for a copy of the store, not for the store as QSettings writes it.
             const FileSizeLimit full(static_cast<rlim_t>(before.size()) + 1);
-            QVERIFY(!TipSettings::write("1"));
+            QVERIFY(!NotesSetting::write("1"));
         }
         QCOMPARE(test::contents(storeFile()), before);
-        QCOMPARE(TipSettings::read(), QString("0"));
+        QCOMPARE(NotesSetting::read(), QString("0"));
         QCOMPARE(QSettings(storeFile(), QSettings::IniFormat).value("Options/Show Tips at Startup"),
                  QVariant("0"));
         QCOMPARE(QDir(QFileInfo(storeFile()).path()).entryList(QDir::Files),
                  QStringList{"Velmora.conf"});
         // Once the disk has room again, writing works.
-        QVERIFY(TipSettings::write("1"));
-        QCOMPARE(TipSettings::read(), QString("1"));
+        QVERIFY(NotesSetting::write("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
     }
 
     void unreadableStoreIsLeftAlone() {
@@ -593,8 +593,8 @@ private slots:
             QSKIP("file permissions do not bind root");
         QVERIFY(test::put(storeFile(), test::readFixture("settings-zero.conf")));
         QVERIFY(QFile::setPermissions(storeFile(), QFileDevice::WriteOwner));
-        QCOMPARE(TipSettings::read(), QString("1"));
-        QVERIFY(!TipSettings::write("1"));
+        QCOMPARE(NotesSetting::read(), QString("1"));
+        QVERIFY(!NotesSetting::write("1"));
         QVERIFY(
             QFile::setPermissions(storeFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(test::contents(storeFile()), test::readFixture("settings-zero.conf"));
@@ -606,13 +606,13 @@ private slots:
         QVERIFY(test::put(storeFile(), test::readFixture("settings-zero.conf")));
         const QString folder = QFileInfo(storeFile()).path();
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        QVERIFY(!TipSettings::write("1"));
+        QVERIFY(!NotesSetting::write("1"));
         QCOMPARE(test::contents(storeFile()), test::readFixture("settings-zero.conf"));
-        QCOMPARE(TipSettings::read(), QString("0"));
+        QCOMPARE(NotesSetting::read(), QString("0"));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ExeOwner));
     }
 };
 
-QTEST_GUILESS_MAIN(TipSettingsTest)
-#include "tst_tipsettings.moc"
+QTEST_GUILESS_MAIN(NotesSettingTest)
+#include "tst_notessetting.moc"

@@ -2,7 +2,7 @@
 // here, byte by byte, and only private copies of it are parsed by QSettings: its writes would
 // replace the target of a link, read files without bound and wait half a minute on a lock
 // left by a killed writer.
-#include "notes/TipSettings.h"
+#include "notes/NotesSetting.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -294,11 +294,11 @@ bool stillTheFolder(int folder, const QString& folderName) {
 
 } // namespace
 
-QString TipSettings::key() {
+QString NotesSetting::key() {
     return QStringLiteral("Options/Show Tips at Startup");
 }
 
-QString TipSettings::fileName() {
+QString NotesSetting::fileName() {
 #if !defined(Q_OS_DARWIN)
     return QDir::cleanPath(configHome() + u'/' + Organisation + u'/' + Application +
                            QStringLiteral(".conf"));
@@ -308,13 +308,13 @@ QString TipSettings::fileName() {
 #endif
 }
 
-void TipSettings::setLockPatience(std::chrono::milliseconds patience) {
+void NotesSetting::setLockPatience(std::chrono::milliseconds patience) {
     lockPatience = patience;
 }
 
 // The store is read by its file name alone, links followed: the user scope of QSettings would
 // also open the fallback files beside it and in the system's folders.
-QString TipSettings::read() {
+QString NotesSetting::read() {
     const Contents store = readFile(AT_FDCWD, QFile::encodeName(fileName()), 0);
     if (store.found != Found::Bytes || store.bytes.isEmpty())
         return textOf(QVariant());
@@ -325,7 +325,7 @@ QString TipSettings::read() {
     return textOf(QSettings(fileName(), QSettings::IniFormat).value(key()));
 }
 
-bool TipSettings::write(const QString& text) {
+bool NotesSetting::write(const QString& text) {
     const QString name = fileName();
     const QString folderName = QFileInfo(name).path();
     const QByteArray store = QFile::encodeName(QFileInfo(name).fileName());

@@ -9,12 +9,12 @@ namespace velmora {
 
 // The per-user setting "Show Tips at Startup" (application "Velmora", section "Options").
 // On Windows it is the string value "Show Tips at Startup" of the registry key
-// HKEY_CURRENT_USER\Software\Velmora\Velmora\Options (TipSettingsWindows.cpp). Elsewhere it is
-// an INI file (TipSettingsUnix.cpp): on Linux $XDG_CONFIG_HOME/Velmora/Velmora.conf, or
+// HKEY_CURRENT_USER\Software\Velmora\Velmora\Options (NotesSettingWindows.cpp). Elsewhere it is
+// an INI file (NotesSettingUnix.cpp): on Linux $XDG_CONFIG_HOME/Velmora/Velmora.conf, or
 // ~/.config/Velmora/Velmora.conf when XDG_CONFIG_HOME is unset, empty or relative. A file
 // store that is not a regular file (a FIFO, a device, a folder) or holds more than 1 MiB
 // counts as one that cannot be read.
-class TipSettings {
+class NotesSetting {
 public:
     // The stored text, or "1" when nothing is stored or the store cannot be read. Reading
     // stores nothing.
@@ -28,7 +28,7 @@ public:
     // Whether a stored text lets the notes dialog show: every text but the whole number 0,
     // blanks around it allowed ("0", " 0 ", "00", "-0"). Letters, empty text, fractions and
     // numbers beyond the 32-bit range all show the dialog.
-    static bool showsTips(QStringView stored);
+    static bool showsNotes(QStringView stored);
 
     // Where the store is kept: a file, or on Windows the registry key as QSettings names it.
     static QString fileName();

@@ -1,4 +1,4 @@
-#include "notes/TipSettings.h"
+#include "notes/NotesSetting.h"
 
 namespace velmora {
 
@@ -10,14 +10,14 @@ bool isBlank(QChar c) {
 
 } // namespace
 
-QString TipSettings::textOf(const QVariant& value) {
+QString NotesSetting::textOf(const QVariant& value) {
     if (!value.isValid())
         return QStringLiteral("1");
     // A value that is not a text (a list, say) reads as empty text.
     return value.toString();
 }
 
-bool TipSettings::showsTips(QStringView stored) {
+bool NotesSetting::showsNotes(QStringView stored) {
     qsizetype begin = 0;
     qsizetype end = stored.size();
     while (begin < end && isBlank(stored[begin]))

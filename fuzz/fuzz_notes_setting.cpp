@@ -2,7 +2,7 @@
 // the dialog stays hidden only for a whole number 0 (an optional sign and one or more zeros,
 // with blanks or tabs around), and for texts that are plain 32-bit integers that is the
 // same as the number being 0.
-#include "notes/TipSettings.h"
+#include "notes/NotesSetting.h"
 
 #include <QString>
 #include <cstdlib>
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Unit by unit: fromUtf16 would take a leading byte-order mark as one and drop it.
     const QString text(reinterpret_cast<const QChar*>(units.data()),
                        static_cast<qsizetype>(units.size()));
-    const bool shows = velmora::TipSettings::showsTips(text);
+    const bool shows = velmora::NotesSetting::showsNotes(text);
     if (shows != referenceShows(units))
         std::abort();
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // The same text with blanks and tabs around it decides the same.
     const QString padded = QStringLiteral(" \t") + text + QStringLiteral("\t ");
-    if (velmora::TipSettings::showsTips(padded) != shows)
+    if (velmora::NotesSetting::showsNotes(padded) != shows)
         std::abort();
     return 0;
 }
