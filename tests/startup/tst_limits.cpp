@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -79,7 +80,19 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("LD_PRELOAD", VELMORA_DRIVER);
+        // The program and its driver run from copies in that folder: the build tree may be out
+        // of the other user's reach. The loader splits LD_PRELOAD at blanks, so the driver is
+        // named bare and found through LD_LIBRARY_PATH, which is split at colons only.
+        const QString copied = home.filePath(QFileInfo(VELMORA_BINARY).fileName());
+        const QString driver = home.filePath(QFileInfo(VELMORA_DRIVER).fileName());
+        QVERIFY(QFile::copy(VELMORA_BINARY, copied));
+        QVERIFY(QFile::copy(VELMORA_DRIVER, driver));
+        for (const QString& file : {copied, driver})
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                    QFile::ExeOther));
+        env.insert("LD_LIBRARY_PATH", home.path());
+        env.insert("LD_PRELOAD", QFileInfo(driver).fileName());
         env.insert("VELMORA_DRIVER_STAGE", "box");
         env.insert("VELMORA_DRIVER_ACTION", "ready");
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
@@ -111,7 +124,7 @@ private slots:
             if (setrlimit(limit.resource, &value) != 0)
                 _exit(121);
         });
-        program.start(VELMORA_BINARY, {});
+        program.start(copied, {});
         QVERIFY(program.waitForStarted(5000));
         // Painted, on and through the press to its first box, or ended.
         QElapsedTimer waited;
