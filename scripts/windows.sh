@@ -46,3 +46,13 @@ cmake --install build/windows/build --prefix "$folder" --strip >/dev/null
 (cd build/windows/build && cpack -G ZIP -B "$PWD/../cpack" >/dev/null)
 mv build/windows/cpack/velmora-1.0.0-win64.zip build/windows/
 progress "made $folder and build/windows/velmora-1.0.0-win64.zip"
+
+# A user's run under Wine, from the zip. The setting is read from the registry once the store
+# lives there; until then the run pages through the dialog either way.
+progress "the run under Wine (screenshots in build/windows/screenshots)"
+setting=()
+grep -q 'NativeFormat' notes/TipSettings.cpp && setting=(--registry-setting)
+rm -rf build/windows/screenshots
+timeout 600 /usr/bin/python3 -u tests/e2e/wine_e2e.py build/windows/velmora-1.0.0-win64.zip \
+    build/windows/wine build/windows/screenshots "${setting[@]}"
+progress "done"
