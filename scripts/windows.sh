@@ -30,14 +30,14 @@ cmake -S . -B build/windows/host -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TES
     >/dev/null
 cmake --build build/windows/host --target velmora_icon
 
+cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake"
+    -DQT_HOST_PATH="$host_qt" -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake"
+    -DVELMORA_ICON_TOOL="$PWD/build/windows/host/desktop/velmora_icon"
+    -DVELMORA_WARNINGS_AS_ERRORS=ON)
 progress "velmora.exe"
-cmake -S . -B build/windows/build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_HOST_PATH="$host_qt" -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake" \
-    -DVELMORA_ICON_TOOL="$PWD/build/windows/host/desktop/velmora_icon" \
-    -DVELMORA_WINEPREFIX="$PWD/build/windows/wineprefix" \
-    -DVELMORA_WARNINGS_AS_ERRORS=ON >/dev/null
-cmake --build build/windows/build --target velmora
+cmake -S . -B build/windows/build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${cross[@]}" \
+    >/dev/null
+cmake --build build/windows/build
 
 progress "the folder and its zip"
 folder=build/windows/velmora-1.0.0-win64
@@ -45,6 +45,23 @@ rm -rf "$folder" build/windows/velmora-1.0.0-win64.zip
 cmake --install build/windows/build --prefix "$folder" --strip >/dev/null
 (cd build/windows/build && cpack -G ZIP -B "$PWD/../cpack" >/dev/null)
 mv build/windows/cpack/velmora-1.0.0-win64.zip build/windows/
+# The folder stands alone: no file names a folder of this machine, and every library that a
+# file of it loads and Windows does not bring is in it.
+if grep -rlF -e "$PWD" -e "$qt" -e "$HOME" "$folder"; then
+    echo "velmora: the files above name folders of the build machine" >&2
+    exit 1
+fi
+for file in "$folder"/velmora.exe "$folder"/*.dll "$folder"/*/*.dll; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$file" | awk '/DLL Name:/ { print $3 }'); do
+        case "$dll" in
+            Qt6*.dll | lib*.dll)
+                [ -f "$folder/$dll" ] || {
+                    echo "velmora: $file loads $dll, which the folder lacks" >&2
+                    exit 1
+                } ;;
+        esac
+    done
+done
 progress "made $folder and build/windows/velmora-1.0.0-win64.zip"
 
 # A user's run under Wine, from the zip. The setting is read from the registry once the store
@@ -55,4 +72,32 @@ grep -q 'NativeFormat' notes/TipSettings.cpp && setting=(--registry-setting)
 rm -rf build/windows/screenshots
 timeout 600 /usr/bin/python3 -u tests/e2e/wine_e2e.py build/windows/velmora-1.0.0-win64.zip \
     build/windows/wine build/windows/screenshots "${setting[@]}"
+
+# The Qt Test suites that do not need Linux, built for Windows (in Debug, as the native suites
+# are) and run under Wine with its null display driver: no window reaches an X server.
+progress "the Qt Test suites for Windows"
+cmake -S . -B build/windows/tests -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON "${cross[@]}" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DVELMORA_WINEPREFIX="$PWD/build/windows/tests/wineprefix" \
+    >/dev/null
+cmake --build build/windows/tests
+(
+    export WINEPREFIX="$PWD/build/windows/tests/wineprefix" WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    unset DISPLAY WAYLAND_DISPLAY
+    mkdir -p "$WINEPREFIX"
+    trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
+    wineserver -p
+    log=build/windows/tests/wineboot.log
+    if ! timeout 300 wineboot --init </dev/null >"$log" 2>&1 ||
+        ! timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
+            </dev/null >>"$log" 2>&1; then
+        cat "$log"
+        exit 1
+    fi
+    # Two suites hold expectations that Windows does not meet yet: a user name in UTF-8 read
+    # back through the ANSI code page (1252 here), and a dark palette that the native style
+    # draws its text boxes without.
+    ctest --test-dir build/windows/tests --output-on-failure -j "$(nproc)" --timeout 300 \
+        -E '^(tst_startup|tst_statisticswindow)$'
+)
 progress "done"
