@@ -385,9 +385,14 @@ def the_run(version, setting):
         fail("closing the statistics window did not end the program")
     log.close()
 
+    # Reading the setting stores nothing, and nothing else of the user's registry changes
+    # either (Wine's own keys included: a run leaves them as they were).
     after = user_registry()
     check("the program's registry keys after the run", velmora_keys(after),
           velmora_keys(before))
+    changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k))
+    if changed:
+        fail("the run changed the user's registry: " + ", ".join(changed))
     if glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Roaming",
                               "Velmora")):
         fail("the program wrote a settings file")
