@@ -66,13 +66,18 @@ done
 progress "made $folder and build/windows/velmora-1.0.0-win64.zip"
 
 # A user's run under Wine, from the zip. The setting is read from the registry once the store
-# lives there; until then the run pages through the dialog either way.
+# lives there; until then the run pages through the dialog either way. The run from a 20 TiB
+# drive needs the disk totals in bytes (GetDiskFreeSpaceExA: Wine keeps only the low 32 bits
+# of cluster counts) and root, which mounts the drive.
 progress "the run under Wine (screenshots in build/windows/screenshots)"
-setting=()
-grep -q 'NativeFormat' notes/TipSettings.cpp && setting=(--registry-setting)
+options=()
+grep -q 'NativeFormat' notes/TipSettings.cpp && options+=(--registry-setting)
+if grep -q 'GetDiskFreeSpaceExA' system/core/SystemQueries.h && [ "$(id -u)" -eq 0 ]; then
+    options+=(--large-drive)
+fi
 rm -rf build/windows/screenshots
 timeout 600 /usr/bin/python3 -u tests/e2e/wine_e2e.py build/windows/velmora-1.0.0-win64.zip \
-    build/windows/wine build/windows/screenshots "${setting[@]}"
+    build/windows/wine build/windows/screenshots "${options[@]}"
 
 # The Qt Test suites that do not need Linux, built for Windows (in Debug, as the native suites
 # are) and run under Wine with its null display driver: no window reaches an X server.

@@ -7,8 +7,10 @@ Refresh, and the close. A screenshot of each window is kept. The readings are co
 Ctrl+C (message boxes copy their text the same way) and compared with Wine's own answers.
 Two runs: Wine reporting Windows 10 with no setting stored, then Windows 7 with the setting
 "0" (which skips the dialog once the setting lives in the registry: --registry-setting).
+--large-drive adds a third run from drive D:, a 20 TiB tmpfs (mounted here: root only), whose
+cluster counts pass 2^32.
 
-usage: wine_e2e.py ZIP WORK_DIR SCREENSHOT_DIR [--registry-setting]
+usage: wine_e2e.py ZIP WORK_DIR SCREENSHOT_DIR [--registry-setting] [--large-drive]
 """
 import atexit
 import glob
@@ -25,6 +27,7 @@ from Xlib import X, display as xdisplay
 
 ZIP, WORK, SHOTS = (os.path.abspath(p) for p in sys.argv[1:4])
 REGISTRY_SETTING = "--registry-setting" in sys.argv[4:]
+LARGE_DRIVE = "--large-drive" in sys.argv[4:]
 PREFIX = os.path.join(WORK, "prefix")
 # A folder of its own, with a blank in its name, far from the build tree.
 INSTALL = os.path.join(PREFIX, "drive_c", "Velmora Test")
@@ -150,6 +153,31 @@ def registry(*lines):
     wine("reg", "import", "Z:" + path.replace("/", "\\"))
 
 
+def unpack(folder):
+    """The program as a user has it: unpacked from the zip, nothing else of the build near."""
+    shutil.rmtree(folder, ignore_errors=True)
+    with zipfile.ZipFile(ZIP) as archive:
+        archive.extractall(folder)
+    program = glob.glob(os.path.join(folder, "*", "velmora.exe"))
+    if len(program) != 1:
+        fail("the zip holds no one folder with velmora.exe")
+    return program[0]
+
+
+def large_drive():
+    """Drive D: on a 20 TiB tmpfs: 5 * 2^30 clusters of 4 KiB, past what 32 bits count."""
+    mount = os.path.join(WORK, "large-drive")
+    os.makedirs(mount, exist_ok=True)
+    if subprocess.run(["mountpoint", "-q", mount]).returncode != 0:
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=20T", "tmpfs", mount], check=True)
+    atexit.register(lambda: subprocess.run(["umount", "-l", mount]))
+    link = os.path.join(PREFIX, "dosdevices", "d:")
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink(mount, link)
+    return unpack(os.path.join(mount, "Velmora"))
+
+
 def prepare_prefix():
     if not os.path.exists(os.path.join(PREFIX, "system.reg")):
         print("making the Wine prefix", PREFIX)
@@ -161,14 +189,7 @@ def prepare_prefix():
         shutil.copy(ttf, fonts)
     registry('[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]',
              '"MS Sans Serif"="Liberation Sans"', '"Arial"="Liberation Sans"')
-    # The program as a user has it: unpacked from the zip, nothing else of the build near.
-    shutil.rmtree(INSTALL, ignore_errors=True)
-    with zipfile.ZipFile(ZIP) as archive:
-        archive.extractall(INSTALL)
-    program = glob.glob(os.path.join(INSTALL, "*", "velmora.exe"))
-    if len(program) != 1:
-        fail("the zip holds no one folder with velmora.exe")
-    return program[0]
+    return unpack(INSTALL)
 
 
 def user_registry():
@@ -223,7 +244,7 @@ def check(what, got, expected):
     print("  %s: %s" % (what, got))
 
 
-def check_readings(text, version_name):
+def check_readings(text, version_name, drive, drive_folder):
     readings = dict(line.split(": ", 1) for line in text.splitlines() if ": " in line)
     if len(readings) != 17:
         fail("the copy holds %d readings, not 17:\n%s" % (len(readings), text))
@@ -243,14 +264,14 @@ def check_readings(text, version_name):
     virtual_free = number(readings["Total Available Virtual Memory (Bytes)"])
     if not 0 < virtual_free < 0x7FFFFFFE0000:
         fail("available virtual memory %d out of range" % virtual_free)
-    disk = os.statvfs(os.path.join(PREFIX, "drive_c"))
+    disk = os.statvfs(drive_folder)
     check("Total Disk Space", number(readings["Total Disk Space (Bytes)"]),
           disk.f_blocks * disk.f_frsize)
     # Other programs write meanwhile: free space is compared within 2 GiB.
     free = number(readings["Total Free Disk Space (Bytes)"])
     if abs(free - disk.f_bavail * disk.f_frsize) > 2 << 30:
         fail("free disk space %d, statvfs says %d" % (free, disk.f_bavail * disk.f_frsize))
-    check("Current Drive", readings["Current Drive"], "C:")
+    check("Current Drive", readings["Current Drive"], drive)
     check("Screen Resolution", readings["Screen Resolution"], "%d X %d" % SCREEN[:2])
     check("Number of Colors", readings["Number of Colors"], str(2 ** SCREEN[2]))
     major, minor, build = expected_version()
@@ -327,9 +348,11 @@ def message_box(main, name):
     return text
 
 
-def the_run(version, setting):
-    global VERSION
-    VERSION = version
+def the_run(version, setting, program_file, drive="C:", drive_folder=None, name=None):
+    global VERSION, PROGRAM
+    VERSION = name or version
+    PROGRAM = program_file
+    drive_folder = drive_folder or os.path.join(PREFIX, "drive_c")
     registry('[HKEY_CURRENT_USER\\Software\\Wine]', '"Version"="%s"' % version,
              '[-HKEY_CURRENT_USER\\Software\\Velmora]')
     if setting is not None:
@@ -342,7 +365,7 @@ def the_run(version, setting):
         shutil.rmtree(folder)
 
     print("run: Wine reporting %s, setting %s" % (version, setting))
-    log = open(os.path.join(WORK, "velmora-%s.log" % version), "w")
+    log = open(os.path.join(WORK, "velmora-%s.log" % VERSION), "w")
     program = subprocess.Popen(["wine", PROGRAM], cwd=os.path.dirname(PROGRAM), env=env,
                                stdout=log, stderr=subprocess.STDOUT)
     children.append(program)
@@ -354,30 +377,30 @@ def the_run(version, setting):
         page_notes()
     main = statistics_window()
     time.sleep(1)
-    screenshot("4-statistics-%s" % version)
+    screenshot("4-statistics-%s" % VERSION)
     # The focused button is the only control that takes the focus.
     key("space")
-    computer = message_box(main, "5-box-computer-%s" % version)
+    computer = message_box(main, "5-box-computer-%s" % VERSION)
     name = wine("reg", "query",
                 "HKLM\\System\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
                 "/v", "ComputerName")
     name = re.search(r"REG_SZ\s+(\S+)", name).group(1)
     if "The name of this computer is --> %s\n" % name not in computer.replace("\r", ""):
         fail("the computer-name box said %r, Wine's name is %s" % (computer, name))
-    folder = message_box(main, "6-box-folder-%s" % version)
+    folder = message_box(main, "6-box-folder-%s" % VERSION)
     system = wine("cmd", "/c", "echo %windir%").strip() + "\\system32"
     if "Your temporary windows directory is --->%s\n" % system not in folder.replace("\r", ""):
         fail("the system-folder box said %r, Wine's is %s" % (folder, system))
     time.sleep(1)
-    screenshot("7-readings-%s" % version)
-    check_readings(copied(), version)
+    screenshot("7-readings-%s" % VERSION)
+    check_readings(copied(), version, drive, drive_folder)
     # Refresh: the readings again, with no message box.
     key("space")
     time.sleep(2)
     if windows("Velmora") != [main]:
         fail("Refresh opened a window")
-    screenshot("8-refresh-%s" % version)
-    check_readings(copied(), version)
+    screenshot("8-refresh-%s" % VERSION)
+    check_readings(copied(), version, drive, drive_folder)
     key("alt+F4")
     try:
         program.wait(20)
@@ -402,8 +425,10 @@ env["DISPLAY"] = start_xvfb()
 children.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL))
 os.makedirs(WORK, exist_ok=True)
-PROGRAM = prepare_prefix()
-VERSION = ""
-the_run("win10", None)
-the_run("win7", "0")
+PROGRAM = VERSION = ""
+installed = prepare_prefix()
+the_run("win10", None, installed)
+the_run("win7", "0", installed)
+if LARGE_DRIVE:
+    the_run("win10", "0", large_drive(), "D:", os.path.join(WORK, "large-drive"), "large-drive")
 print("PASS")
