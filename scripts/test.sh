@@ -32,3 +32,6 @@ ctest --test-dir build/fuzz --output-on-failure -j "$(nproc)"
 
 # The Windows backend of the system queries, cross-built and run under Wine.
 bash scripts/cross-test.sh
+
+# The program for 64-bit Windows against the Qt built for MinGW, its zip, and its run under Wine.
+bash scripts/windows.sh

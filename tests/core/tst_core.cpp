@@ -21,6 +21,7 @@ namespace {
 constexpr auto max32 = std::numeric_limits<std::int32_t>::max();
 constexpr auto min32 = std::numeric_limits<std::int32_t>::min();
 constexpr auto max64 = std::numeric_limits<std::int64_t>::max();
+constexpr auto min64 = std::numeric_limits<std::int64_t>::min();
 
 // Rows are named, and printed, by their names: in the case list and in failures.
 template <typename Row> std::string rowName(const testing::TestParamInfo<Row>& info) {
@@ -66,6 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
                      2147483648LL, 0},
         OperationRow{"mul64_past_range", [] { return checked::mul64(max64 / 2 + 1, 2); }, 0,
                      ErrOverflow},
+        OperationRow{"mul64_min_fits", [] { return checked::mul64(min64 / 2, 2); }, min64, 0},
+        OperationRow{"mul64_negative_past_min", [] { return checked::mul64(min64 / 2 - 1, 2); }, 0,
+                     ErrOverflow},
+        OperationRow{"mul64_min_by_minus_1", [] { return checked::mul64(min64, -1); }, 0,
+                     ErrOverflow},
+        OperationRow{"mul64_negatives_past_max",
+                     [] { return checked::mul64(-(max64 / 3) - 1, -3); }, 0, ErrOverflow},
+        OperationRow{"mul64_negatives_fit", [] { return checked::mul64(-(max64 / 3), -3); },
+                     max64 / 3 * 3, 0},
+        OperationRow{"mul64_zero_by_min", [] { return checked::mul64(0, min64); }, 0, 0},
         OperationRow{"narrow_32767", [] { return checked::narrow16(32767); }, 32767, 0},
         OperationRow{"narrow_minus_32768", [] { return checked::narrow16(-32768); }, -32768, 0},
         OperationRow{"narrow_32768", [] { return checked::narrow16(32768); }, 0, ErrOverflow},

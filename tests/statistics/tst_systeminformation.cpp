@@ -161,9 +161,9 @@ private slots:
     }
 
     void colourFigure() {
-        HDC seenDc = 0;
+        velmora::HDC seenDc = 0;
         std::int32_t seenIndex = -1;
-        r->queries.getDeviceCaps = [&](HDC dc, std::int32_t index) {
+        r->queries.getDeviceCaps = [&](velmora::HDC dc, std::int32_t index) {
             seenDc = dc;
             seenIndex = index;
             return 16777216;
