@@ -244,10 +244,11 @@ def check(what, got, expected):
     print("  %s: %s" % (what, got))
 
 
-def check_readings(text, version_name, drive, drive_folder):
+def check_readings(text, version_name, drive, drive_folder, name, system):
     readings = dict(line.split(": ", 1) for line in text.splitlines() if ": " in line)
-    if len(readings) != 17:
-        fail("the copy holds %d readings, not 17:\n%s" % (len(readings), text))
+    # The seventeen readings, then the computer name and the system folder the press showed.
+    if len(readings) != 19:
+        fail("the copy holds %d readings, not 19:\n%s" % (len(readings), text))
     print("readings under Wine reporting", version_name)
     check("User Name", readings["User Name"], run("id", "-un").strip())
     # Wine counts whole pages and leaves out a page or so of MemTotal.
@@ -287,6 +288,8 @@ def check_readings(text, version_name, drive, drive_folder):
     red, green, blue = map(int, re.search(r"REG_SZ\s+(\d+) (\d+) (\d+)", colours).groups())
     check("System Colour", readings["Number of System Colors"],
           str(blue << 16 | green << 8 | red))
+    check("Computer Name", readings["Computer Name"], name)
+    check("System Folder", readings["System Folder"], system)
 
 
 # --- One run of the program.
@@ -393,14 +396,14 @@ def the_run(version, setting, program_file, drive="C:", drive_folder=None, name=
         fail("the system-folder box said %r, Wine's is %s" % (folder, system))
     time.sleep(1)
     screenshot("7-readings-%s" % VERSION)
-    check_readings(copied(), version, drive, drive_folder)
+    check_readings(copied(), version, drive, drive_folder, name, system)
     # Refresh: the readings again, with no message box.
     key("space")
     time.sleep(2)
     if windows("Velmora") != [main]:
         fail("Refresh opened a window")
     screenshot("8-refresh-%s" % VERSION)
-    check_readings(copied(), version, drive, drive_folder)
+    check_readings(copied(), version, drive, drive_folder, name, system)
     key("alt+F4")
     try:
         program.wait(20)
