@@ -32,6 +32,7 @@ PREFIX = os.path.join(WORK, "prefix")
 # A folder of its own, with a blank in its name, far from the build tree.
 INSTALL = os.path.join(PREFIX, "drive_c", "Velmora Test")
 SCREEN = (1280, 1024, 24)
+WINE_FONT_CACHE = "[Software\\\\Wine\\\\Fonts\\\\External Fonts]"
 os.makedirs(SHOTS, exist_ok=True)
 children = []
 env = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
@@ -416,7 +417,10 @@ def the_run(version, setting, program_file, drive="C:", drive_folder=None, name=
     after = user_registry()
     check("the program's registry keys after the run", velmora_keys(after),
           velmora_keys(before))
-    changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k))
+    # Wine lists the font files it has met under External Fonts the first time a program of a
+    # new prefix draws text: its own cache, written by Wine whatever the program.
+    changed = sorted(k for k in set(before) | set(after)
+                     if before.get(k) != after.get(k) and k != WINE_FONT_CACHE)
     if changed:
         fail("the run changed the user's registry: " + ", ".join(changed))
     if glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Roaming",
