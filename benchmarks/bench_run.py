@@ -156,8 +156,16 @@ def peak_kib(pid):
     return None
 
 
-# The statistics button's centre in the window's client area: twips 3360, 7440, 4455 x 735.
+# The statistics button's centre in its window's design: twips 3360, 7440, 4455 x 735.
 BUTTON = ((3360 + 4455 // 2) // 15, (7440 + 735 // 2) // 15)
+# Velmora's design, 11880 x 8295 twips, stands centred on its maximised window.
+DESIGN = (11880 // 15, 8295 // 15)
+
+
+def centred(window, at):
+    size = window.get_geometry()
+    return (at[0] + max(0, (size.width - DESIGN[0]) // 2),
+            at[1] + max(0, (size.height - DESIGN[1]) // 2))
 
 
 # The notes dialog's buttons, 1215 x 375 twips at 4080, 600 (Next Tip) and 4080, 120 (Finish).
@@ -165,12 +173,12 @@ NEXT_TIP = ((4080 + 1215 // 2) // 15, (600 + 375 // 2) // 15)
 FINISH = ((4080 + 1215 // 2) // 15, (120 + 375 // 2) // 15)
 
 
-def presses(screen, pid, window):
+def presses(screen, pid, window, button):
     """The first press and three more; each from its click to its last damage."""
     window.damage_create(damage.DamageReportRawRectangles)
     screen.pump(0.5)
     figures = []
-    screen.click(window, *BUTTON)
+    screen.click(window, *button)
     boxes = []
     for _ in range(2):
         # A box of its own: the first may still be on screen as it goes.
@@ -187,7 +195,7 @@ def presses(screen, pid, window):
         raise RuntimeError("a box of the first press stayed")
     for _ in range(3):
         screen.pump(0.3)
-        screen.click(window, *BUTTON)
+        screen.click(window, *button)
         figures.append(screen.painted_after(time.monotonic()))
     return figures
 
@@ -223,7 +231,7 @@ def run_velmora(screen, program, env):
     window = screen.wait_window(pid,
                                 lambda title, transient: title == "Velmora" and not transient)
     screen.pump(0.5)
-    figures = presses(screen, pid, window)
+    figures = presses(screen, pid, window, centred(window, BUTTON))
     memory, cpu = finish(screen, process, window)
     return {"splash": during, "splash_1s": one_second, "memory": memory, "cpu": cpu,
             "presses": figures}
@@ -241,7 +249,7 @@ def run_reference(screen, program, env):
     pid = process.pid
     window = screen.wait_window(pid, lambda title, transient: title == "Velmora")
     screen.pump(0.5)
-    figures = presses(screen, pid, window)
+    figures = presses(screen, pid, window, BUTTON)
     memory, cpu = finish(screen, process, window)
     return {"splash": shown, "splash_1s": shown, "memory": memory, "cpu": cpu,
             "presses": figures}

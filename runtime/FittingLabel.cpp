@@ -4,7 +4,6 @@
 #include "runtime/TextFitting.h"
 
 #include <QEvent>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -12,12 +11,44 @@ namespace velmora {
 
 namespace {
 
-// The blanks before a word of punctuation alone ("Colors :"), which would let a wrap leave the
-// mark by itself at the start of a line: they become a no-break space.
+// The blanks (ASCII white space) of a wrapped caption.
+bool isBlank(QChar c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The blanks before a word of punctuation and symbols alone ("Colors :"), which would let a
+// wrap leave the mark by itself at the start of a line: they become one no-break space. A scan
+// of its own: a pattern would load and compile the regular-expression engine for every label.
 QString keepMarksWithWords(const QString& text) {
-    static const QRegularExpression loneMark(QStringLiteral(R"(\s+(?=[\p{P}\p{S}]+(?:\s|$)))"));
-    QString kept = text;
-    kept.replace(loneMark, QString(QChar::Nbsp));
+    QString kept;
+    kept.reserve(text.size());
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    while (at < size) {
+        if (!isBlank(text[at])) {
+            kept += text[at++];
+            continue;
+        }
+        qsizetype word = at;
+        while (word < size && isBlank(text[word]))
+            ++word;
+        bool marksAlone = word < size;
+        for (qsizetype i = word; i < size && !isBlank(text[i]) && marksAlone;) {
+            char32_t c = text[i].unicode();
+            qsizetype units = 1;
+            if (text[i].isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                units = 2;
+            }
+            marksAlone = QChar::isPunct(c) || QChar::isSymbol(c);
+            i += units;
+        }
+        if (marksAlone)
+            kept += QChar::Nbsp;
+        else
+            kept += QStringView(text).sliced(at, word - at);
+        at = word;
+    }
     return kept;
 }
 

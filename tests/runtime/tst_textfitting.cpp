@@ -232,6 +232,50 @@ private slots:
         }
     }
 
+    // The blanks before a word of marks alone become one no-break space; every other blank
+    // stays as it is. A wrapping label shows its caption so.
+    void blanksBeforeMarksBecomeNoBreak_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        const QString nbsp(QChar::Nbsp);
+        QTest::newRow("no marks") << "Total Disk Space"
+                                  << "Total Disk Space";
+        QTest::newRow("colon at the end") << "Colors :"
+                                          << "Colors" + nbsp + ":";
+        QTest::newRow("a run of blanks") << "Colors \t  :"
+                                         << "Colors" + nbsp + ":";
+        QTest::newRow("marks then a word") << "a ?! b ;"
+                                           << "a" + nbsp + "?! b" + nbsp + ";";
+        QTest::newRow("mark joined to a letter") << "a :b c"
+                                                 << "a :b c";
+        QTest::newRow("letter after marks") << "a :x:"
+                                            << "a :x:";
+        QTest::newRow("symbols") << "1 + 2 \u20AC"
+                                 << "1" + nbsp + "+ 2" + nbsp + "\u20AC";
+        QTest::newRow("mark beyond the BMP")
+            << QString::fromUtf8("smile \xF0\x9F\x98\x80")
+            << "smile" + nbsp + QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("letter beyond the BMP")
+            << QString::fromUtf8("a \xF0\x9D\x90\x80") << QString::fromUtf8("a \xF0\x9D\x90\x80");
+        QTest::newRow("blanks at the start") << "  : a" << nbsp + ": a";
+        QTest::newRow("blank at the end") << "a : "
+                                          << "a" + nbsp + ": ";
+        QTest::newRow("no-break space is no blank") << "a" + nbsp + ":"
+                                                    << "a" + nbsp + ":";
+    }
+    void blanksBeforeMarksBecomeNoBreak() {
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        useProgramFonts();
+        QWidget window;
+        window.resize(800, 400);
+        auto* label = new FittingLabel(QFont("Arial"), FittingLabel::Sizing::Fixed, &window);
+        label->setGeometry(0, 0, 700, 300);
+        label->setCaption(caption);
+        QCOMPARE(label->text(), shown);
+        QCOMPARE(label->caption(), caption);
+    }
+
     // A mark of punctuation after a blank is never left alone at the start of a line: the
     // label's box is just too narrow for the caption on one line.
     void loneMarkStaysWithItsWord_data() {
