@@ -1,4 +1,4 @@
-#include "tests/support/XServer.h"
+#include "tests/support/DrivenProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,8 +16,6 @@
 
 namespace {
 
-enum class Session { Offscreen, X11 };
-
 struct Limit {
     int resource;
     rlim_t value;
@@ -27,7 +25,10 @@ struct Limit {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Session)
+using velmora::test::placeOn;
+using velmora::test::Session;
+using velmora::test::XServer;
+
 Q_DECLARE_METATYPE(Limit)
 
 // The real program under the tight limits of a small account: it paints its splash, goes on
@@ -81,8 +82,7 @@ private slots:
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         // The program and its driver run from copies in that folder: the build tree may be out
-        // of the other user's reach. The loader splits LD_PRELOAD at blanks, so the driver is
-        // named bare and found through LD_LIBRARY_PATH, which is split at colons only.
+        // of the other user's reach.
         const QString copied = home.filePath(QFileInfo(VELMORA_BINARY).fileName());
         const QString driver = home.filePath(QFileInfo(VELMORA_DRIVER).fileName());
         QVERIFY(QFile::copy(VELMORA_BINARY, copied));
@@ -91,25 +91,12 @@ private slots:
             QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner |
                                                     QFile::ExeOwner | QFile::ReadOther |
                                                     QFile::ExeOther));
-        env.insert("LD_LIBRARY_PATH", home.path());
-        env.insert("LD_PRELOAD", QFileInfo(driver).fileName());
-        env.insert("VELMORA_DRIVER_STAGE", "box");
-        env.insert("VELMORA_DRIVER_ACTION", "ready");
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-        env.remove("WAYLAND_DISPLAY");
+        velmora::test::preloadDriver(env, driver, "box", "ready");
         env.remove("XDG_RUNTIME_DIR");
-        std::optional<velmora::test::XServer> server;
-        if (session == Session::X11) {
-            if (QStandardPaths::findExecutable("Xvfb").isEmpty())
-                QSKIP("no Xvfb");
-            server.emplace(24);
-            QVERIFY2(!server->display().isEmpty(), "Xvfb did not start");
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", server->display());
-        } else {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            env.remove("DISPLAY");
-        }
+        if (session == Session::X11 && QStandardPaths::findExecutable("Xvfb").isEmpty())
+            QSKIP("no Xvfb");
+        std::optional<XServer> server;
+        QVERIFY2(placeOn(session, env, server), "Xvfb did not start");
 
         QProcess program;
         program.setProcessEnvironment(env);

@@ -1,4 +1,4 @@
-#include "tests/support/XServer.h"
+#include "tests/support/DrivenProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +13,11 @@ namespace {
 
 const QString EndedMessage = QStringLiteral("velmora: the graphical session ended");
 
-enum class Session { Offscreen, X11 };
-
 } // namespace
 
-Q_DECLARE_METATYPE(Session)
+using velmora::test::placeOn;
+using velmora::test::Session;
+using velmora::test::XServer;
 
 // The real program loses its graphical session while one of its windows is up: it ends with
 // status 1 and its one-line message, never with a signal (and, in the sanitizer build, with no
@@ -55,31 +55,12 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        // The loader splits LD_PRELOAD at blanks, so the driver is named bare and found through
-        // LD_LIBRARY_PATH, which is split at colons only: a build folder may have a space.
-        const QFileInfo driver(QStringLiteral(VELMORA_DRIVER));
-        const QString libraryPath = env.value("LD_LIBRARY_PATH");
-        env.insert("LD_LIBRARY_PATH",
-                   driver.path() + (libraryPath.isEmpty() ? QString() : ':' + libraryPath));
-        env.insert("LD_PRELOAD", driver.fileName());
-        env.insert("VELMORA_DRIVER_STAGE", stage);
-        env.insert("VELMORA_DRIVER_ACTION", session == Session::Offscreen ? "exit" : "ready");
-        // The driver is preloaded ahead of the sanitizer's runtime in the sanitizer build.
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-        env.remove("WAYLAND_DISPLAY");
-
-        std::optional<velmora::test::XServer> server;
-        if (session == Session::X11) {
-            if (QStandardPaths::findExecutable("Xvfb").isEmpty())
-                QSKIP("no Xvfb");
-            server.emplace(24);
-            QVERIFY2(!server->display().isEmpty(), "Xvfb did not start");
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", server->display());
-        } else {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            env.remove("DISPLAY");
-        }
+        velmora::test::preloadDriver(env, VELMORA_DRIVER, stage,
+                                     session == Session::Offscreen ? "exit" : "ready");
+        if (session == Session::X11 && QStandardPaths::findExecutable("Xvfb").isEmpty())
+            QSKIP("no Xvfb");
+        std::optional<XServer> server;
+        QVERIFY2(placeOn(session, env, server), "Xvfb did not start");
 
         QProcess program;
         program.setProcessEnvironment(env);
