@@ -12,6 +12,7 @@
 #include "splash/frmSplash.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/NotesFixture.h"
 #include "tests/support/ScriptedSystemQueries.h"
@@ -36,18 +37,7 @@ using namespace velmora;
 
 namespace {
 
-double luminance(const QColor& c) {
-    const auto linear = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using velmora::test::contrast;
 
 // A look as the desktop gives it: a palette, and a style sheet on top of it.
 struct Look {
