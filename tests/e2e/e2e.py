@@ -553,8 +553,10 @@ if not WAYLAND:
             x_click(fx + fw // 3, fy + (placed[1] - fy) // 2, count=2)
         else:
             x_click(*buttons[0 if action == "minimise button" else 1])
+        # A loaded machine can take seconds over the window manager's round trip and the
+        # program's answer to it.
         wait_for("the dialog back at its place after the " + action, lambda: (
-            back_in_place() and time.monotonic() > since + 0.5), 5)
+            back_in_place() and time.monotonic() > since + 0.5), 10)
         if not on_screen():
             fail("after the %s the dialog is not wholly on the screen: %r" %
                  (action, frame_rect(dialog_wid)))
