@@ -90,7 +90,7 @@ QIcon appIcon() {
     // application at the end of the process.
     static const QIcon& icon = *[] {
         auto* drawn = new QIcon;
-        for (const int side : IconSizes)
+        for (const int side : WindowIconSizes)
             drawn->addPixmap(QPixmap::fromImage(iconImage(side)));
         return drawn;
     }();

@@ -14,6 +14,11 @@ namespace velmora {
 
 // The sizes the icon is drawn and installed at.
 constexpr std::array<int, 7> IconSizes = {16, 24, 32, 48, 64, 128, 256};
+// The sizes a window carries: a title bar, a task switcher and a panel take 16 to 64 pixels,
+// and 48 and 64 are 24 and 32 at two device pixels to the pixel. A desktop's larger views take
+// the installed icon by the desktop entry; each window's copy of a 128 or 256 pixel icon cost
+// half a megabyte.
+constexpr std::array<int, 5> WindowIconSizes = {16, 24, 32, 48, 64};
 
 // The picture drawn at exactly `pixels` (stretched when not square), with no running
 // application needed. Every box has its edges on whole pixels and is at least one pixel
@@ -25,7 +30,7 @@ QString pictureSvg();
 
 // The 32 x 32 window icon picture, drawn at the device pixels of that size.
 QPixmap iconPicture(qreal devicePixelRatio = 1.0);
-// The window icon at every size of IconSizes, so that each use finds its size drawn.
+// The window icon at every size of WindowIconSizes, so that each use finds its size drawn.
 QIcon appIcon();
 // The logo filling a box of the given size, drawn at the box's device pixels.
 QPixmap logoPicture(QSize box, qreal devicePixelRatio = 1.0);

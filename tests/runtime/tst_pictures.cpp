@@ -83,11 +83,14 @@ private slots:
         QFETCH(int, side);
         QFETCH(qreal, ratio);
         const QIcon icon = appIcon();
-        for (const int size : IconSizes)
-            QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        QList<QSize> sizes;
+        for (const int size : WindowIconSizes)
+            sizes.append(QSize(size, size));
+        QCOMPARE(icon.availableSizes(), sizes);
         const int device = qRound(side * ratio);
         const QPixmap pixmap = icon.pixmap(QSize(side, side), ratio);
-        if (std::find(IconSizes.begin(), IconSizes.end(), device) != IconSizes.end()) {
+        if (std::find(WindowIconSizes.begin(), WindowIconSizes.end(), device) !=
+            WindowIconSizes.end()) {
             QCOMPARE(pixmap.size(), QSize(device, device));
             QCOMPARE(pixels(pixmap.toImage()), iconImage(device));
         }
