@@ -48,7 +48,7 @@ QString CaptionLabel::spoken(const QString& caption) const {
     return spokenCaption(caption);
 }
 
-bool CaptionLabel::fits(const QString& caption, const QFont& font, const QSize& box) const {
+double CaptionLabel::scale(const QString& caption, const QFont& font, const QSize& box) const {
     // Laid out as the label lays out its rich text: in a document as wide as the box.
     QTextDocument document;
     document.setDefaultFont(font);
@@ -59,8 +59,8 @@ bool CaptionLabel::fits(const QString& caption, const QFont& font, const QSize& 
     document.setDefaultTextOption(option);
     document.setHtml(richText(caption));
     document.setTextWidth(box.width());
-    const QSizeF used = document.documentLayout()->documentSize();
-    return document.idealWidth() <= box.width() + 0.01 && used.height() <= box.height() + 0.01;
+    const QSizeF used(document.idealWidth(), document.documentLayout()->documentSize().height());
+    return fitting::scaleInBox(used, QSizeF(box), wordWrap());
 }
 
 QString CaptionLabel::richText(QStringView caption) {

@@ -21,7 +21,7 @@ protected:
     QString cut(const QString& caption, qsizetype kept) const override;
     QString shown(const QString& caption) const override;
     QString spoken(const QString& caption) const override;
-    bool fits(const QString& caption, const QFont& font, const QSize& box) const override;
+    double scale(const QString& caption, const QFont& font, const QSize& box) const override;
 };
 
 } // namespace velmora

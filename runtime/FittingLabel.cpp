@@ -131,15 +131,15 @@ QString FittingLabel::spoken(const QString& caption) const {
     return caption;
 }
 
-bool FittingLabel::fits(const QString& caption, const QFont& font, const QSize& box) const {
+double FittingLabel::scale(const QString& caption, const QFont& font, const QSize& box) const {
     // The flags the label draws its text with.
     const int flags = int(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
-    return fitting::fitsBox(wordWrap() ? keepMarksWithWords(caption) : caption, font, this,
-                            QSizeF(box), flags);
+    return fitting::scaleOfText(wordWrap() ? keepMarksWithWords(caption) : caption, font, this,
+                                QSizeF(box), flags);
 }
 
 bool FittingLabel::fitsWhole(const QFont& font) const {
-    return fits(caption_, font, room());
+    return scale(caption_, font, room()) >= 1;
 }
 
 void FittingLabel::shareSize(const QList<FittingLabel*>& labels) {
@@ -186,7 +186,7 @@ void FittingLabel::refit() {
     const fitting::Fit fit = fitting::fit(designed_, all, [&](const QFont& font, qsizetype kept) {
         reach(kept);
         const bool everything = whole_ && kept >= heldUnits_;
-        return fits(everything ? caption_ : cut(caption_, kept), font, box);
+        return scale(everything ? caption_ : cut(caption_, kept), font, box);
     });
     const bool elided = !(whole_ && fit.kept >= heldUnits_);
     if (font() != fit.font)

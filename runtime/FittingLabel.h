@@ -48,7 +48,8 @@ protected:
     virtual QString cut(const QString& caption, qsizetype kept) const;
     virtual QString shown(const QString& caption) const;
     virtual QString spoken(const QString& caption) const;
-    virtual bool fits(const QString& caption, const QFont& font, const QSize& box) const;
+    // How the caption stands in `box` when drawn in `font`, as fitting::Scale says.
+    virtual double scale(const QString& caption, const QFont& font, const QSize& box) const;
 
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;

@@ -73,7 +73,9 @@ void FittingTextBox::setFittedText(const QString& text) {
     const fitting::Fit fit =
         fitting::fit(designed_, text.size(), [&](const QFont& font, qsizetype kept) {
             const QString candidate = fitting::elided(text, kept, Qt::ElideMiddle);
-            return QFontMetricsF(font, this).horizontalAdvance(candidate) <= room;
+            return fitting::scaleInBox(
+                QSizeF(QFontMetricsF(font, this).horizontalAdvance(candidate), 0), QSizeF(room, 0),
+                false);
         });
     // The font before the text, so that the box lays its text out once.
     if (fit.font != font())

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace velmora::fitting {
 
@@ -22,7 +23,8 @@ constexpr qsizetype LongText = 4096;
 
 } // namespace
 
-Fit fit(const QFont& designed, qsizetype units, const Fits& fits) {
+Fit fit(const QFont& designed, qsizetype units, const Scale& scale) {
+    const auto fits = [&](const QFont& font, qsizetype kept) { return scale(font, kept) >= 1; };
     const double points = designed.pointSizeF();
     const double floor = std::min(FloorPoints, points);
     QFont smallest = designed;
@@ -49,25 +51,48 @@ Fit fit(const QFont& designed, qsizetype units, const Fits& fits) {
     if (units > LongText)
         doubleUp(FirstProbe, units / 2 + 1);
     if (tooMany == units) {
-        if (fits(designed, units))
+        const double atDesigned = scale(designed, units);
+        if (atDesigned >= 1)
             return {designed, units};
-        // A text too long for the smallest size is not laid out at every step.
-        if (points > floor && fits(smallest, units)) {
-            // Between the designed size, which does not fit, and the floor, which does: a text
-            // never takes more room at a smaller size, so the largest step that fits is found
-            // by halving, each measure a layout of the whole text.
+        if (points > floor) {
+            // The largest step that fits lies below the designed size, which does not. Each
+            // size measured is a font the system sets up and whose glyphs it loads, so the
+            // search goes first to the step the last measure points to, then to its neighbour
+            // that settles it, and halves only when those do not: a text never takes more room
+            // at a smaller size.
             const QList<QFont> sizes = sizesOf(designed);
-            qsizetype tooLarge = 0;              // sizes[0] is the designed size
-            qsizetype fitsAt = sizes.size() - 1; // the floor
-            while (fitsAt - tooLarge > 1) {
-                const qsizetype middle = tooLarge + (fitsAt - tooLarge) / 2;
-                if (fits(sizes[middle], units))
-                    fitsAt = middle;
-                else
-                    tooLarge = middle;
+            const qsizetype last = sizes.size() - 1; // the floor
+            qsizetype tooLarge = 0;
+            qsizetype fitsAt = -1; // none measured yet
+            qsizetype from = 0;
+            double factor = atDesigned;
+            for (int guided = 0; fitsAt < 0 || fitsAt - tooLarge > 1; ++guided) {
+                const qsizetype lowest = fitsAt < 0 ? last : fitsAt - 1;
+                qsizetype probe = tooLarge + (lowest + 1 - tooLarge) / 2;
+                if (guided < 3) {
+                    const double wanted = sizes[from].pointSizeF() * factor;
+                    probe = last;
+                    for (qsizetype i = 1; i < last; ++i)
+                        if (sizes[i].pointSizeF() <= wanted) {
+                            probe = i;
+                            break;
+                        }
+                    probe = std::clamp(probe, tooLarge + 1, lowest);
+                }
+                factor = scale(sizes[probe], units);
+                from = probe;
+                if (factor >= 1) {
+                    fitsAt = probe;
+                } else {
+                    tooLarge = probe;
+                    if (probe == last)
+                        break;
+                }
             }
-            return {sizes[fitsAt], units};
+            if (fitsAt >= 0)
+                return {sizes[fitsAt], units};
         }
+        // A text too long for the smallest size is cut at it.
         doubleUp(kept > 0 ? 2 * kept : FirstProbe, units);
     }
     while (tooMany - kept > 1) {
@@ -114,13 +139,25 @@ QString elided(const QString& text, qsizetype kept, Qt::TextElideMode mode) {
     return head + Ellipsis;
 }
 
-bool fitsBox(const QString& text, const QFont& font, const QPaintDevice* device, const QSizeF& box,
-             int flags) {
+double scaleInBox(const QSizeF& used, const QSizeF& box, bool wraps) {
+    // At least 1 exactly when what is taken ends within the room.
+    const auto ratio = [](double room, double taken) {
+        return (room + Tolerance) / std::max(taken, 1e-9);
+    };
+    const double across = ratio(box.width(), used.width());
+    // Wrapped lines shrink in both directions: the lines a text takes go with the square of
+    // its size.
+    const double down = ratio(box.height(), used.height());
+    return std::min(across, wraps && down < 1 ? std::sqrt(down) : down);
+}
+
+double scaleOfText(const QString& text, const QFont& font, const QPaintDevice* device,
+                   const QSizeF& box, int flags) {
     const QFontMetricsF metrics(font, device);
     // As tall as any text can be laid out, so that the height measured is the text's own.
     const QRectF room(QPointF(0, 0), QSizeF(box.width(), 1e6));
     const QRectF used = metrics.boundingRect(room, flags, text);
-    return used.width() <= box.width() + Tolerance && used.height() <= box.height() + Tolerance;
+    return scaleInBox(used.size(), box, (flags & Qt::TextWordWrap) != 0);
 }
 
 QString wholeTextTip(const QString& text) {

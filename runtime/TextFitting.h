@@ -20,9 +20,11 @@ inline constexpr double StepPoints = 0.5;
 inline constexpr double FloorPoints = 7.0;
 inline constexpr QChar Ellipsis = QChar(0x2026);
 
-// Whether the text, cut to `kept` of its units (all of them: the whole text, unmarked), fits
-// its box when drawn in `font`.
-using Fits = std::function<bool(const QFont& font, qsizetype kept)>;
+// How the text, cut to `kept` of its units (all of them: the whole text, unmarked), stands in
+// its box when drawn in `font`: 1 or more when it fits; below 1, about the factor its font
+// would have to shrink by to fit. The factor only guides the search: every size chosen has
+// been measured to fit.
+using Scale = std::function<double(const QFont& font, qsizetype kept)>;
 
 struct Fit {
     QFont font;
@@ -31,7 +33,7 @@ struct Fit {
 
 // The designed font when the whole text fits; otherwise the largest step down that fits;
 // otherwise the floor size with as many units kept as fit (none: the mark alone).
-Fit fit(const QFont& designed, qsizetype units, const Fits& fits);
+Fit fit(const QFont& designed, qsizetype units, const Scale& scale);
 
 // Every font fit() can give a text designed in `designed`, largest first: the designed size,
 // each step down and the floor. Asking for them ahead of a fitting makes it cheap.
@@ -41,10 +43,14 @@ QList<QFont> sizesOf(const QFont& designed);
 // and its end (Qt::ElideMiddle). A pair of surrogates is never split.
 QString elided(const QString& text, qsizetype kept, Qt::TextElideMode mode);
 
-// Whether a plain text drawn with `flags` (alignment, Qt::TextWordWrap) in a box of `box`
-// takes no more room than the box, as a label or a painter lays it out on `device`.
-bool fitsBox(const QString& text, const QFont& font, const QPaintDevice* device, const QSizeF& box,
-             int flags);
+// How a text laid out at `used` stands in a box of `box` (see Scale); `wraps` when its lines
+// wrap, so that a smaller font takes fewer lines as well as narrower ones.
+double scaleInBox(const QSizeF& used, const QSizeF& box, bool wraps);
+
+// How a plain text drawn with `flags` (alignment, Qt::TextWordWrap) in a box of `box` stands
+// in it (see Scale), as a label or a painter lays it out on `device`.
+double scaleOfText(const QString& text, const QFont& font, const QPaintDevice* device,
+                   const QSizeF& box, int flags);
 
 // The tooltip that shows a whole text, wrapped to a readable width however long it is.
 QString wholeTextTip(const QString& text);

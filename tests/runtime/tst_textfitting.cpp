@@ -14,6 +14,17 @@
 
 using namespace velmora;
 
+namespace {
+
+// A box that takes `kept` units at `font`'s size when points x kept is within `budget`, as a
+// fitting measures it: the factor by which the text would have to shrink to fit.
+double within(double budget, const QFont& font, qsizetype kept) {
+    const double taken = font.pointSizeF() * double(kept);
+    return taken > 0 ? budget / taken : 1e9;
+}
+
+} // namespace
+
 class TextFitting : public QObject {
     Q_OBJECT
 private slots:
@@ -43,9 +54,8 @@ private slots:
         QFont font("Liberation Sans");
         font.setPointSizeF(designed);
         font.setBold(true);
-        const fitting::Fit fit = fitting::fit(font, units, [&](const QFont& f, qsizetype k) {
-            return f.pointSizeF() * double(k) <= budget;
-        });
+        const fitting::Fit fit = fitting::fit(
+            font, units, [&](const QFont& f, qsizetype k) { return within(budget, f, k); });
         QCOMPARE(fit.font.pointSizeF(), points);
         QCOMPARE(fit.kept, qsizetype(kept));
         QCOMPARE(fit.font.family(), font.family());
@@ -78,7 +88,7 @@ private slots:
         QList<qsizetype> measured;
         const fitting::Fit fit = fitting::fit(font, units, [&](const QFont& f, qsizetype k) {
             measured.append(k);
-            return f.pointSizeF() * double(k) <= budget;
+            return within(budget, f, k);
         });
         QCOMPARE(fit.kept, kept);
         QCOMPARE(fit.font.pointSizeF(), 7.0);
@@ -88,9 +98,23 @@ private slots:
                      qPrintable(QString::number(measured[i])));
     }
 
-    // Stepping down finds the largest step that fits, whatever the budget, in a number of
-    // measures that grows with the logarithm of the number of steps.
+    // Stepping down finds the largest step that fits, whatever the budget. Every size measured
+    // is a font set up and its glyphs loaded: where the measure says how far the text is off,
+    // the search takes the step it points to and the neighbour that settles it; where it
+    // points wrong (a measure that says only whether the text fits, or one that overstates
+    // or understates by a quarter), the search still ends in a number of measures that grows
+    // with the logarithm of the number of steps.
+    void stepsDownToTheLargestThatFits_data() {
+        QTest::addColumn<double>("misjudged");
+        QTest::addColumn<int>("most");
+        QTest::newRow("the measure points true") << 1.0 << 3;
+        QTest::newRow("it says only fits or not") << 0.0 << 2 + 3 + 4;
+        QTest::newRow("it overstates the room") << 1.25 << 2 + 3 + 4;
+        QTest::newRow("it understates the room") << 0.75 << 2 + 3 + 4;
+    }
     void stepsDownToTheLargestThatFits() {
+        QFETCH(double, misjudged);
+        QFETCH(int, most);
         for (const double designed : {12.0, 13.5, 9.75}) {
             QFont font("Liberation Sans");
             font.setPointSizeF(designed);
@@ -98,7 +122,8 @@ private slots:
                 int measures = 0;
                 const fitting::Fit fit = fitting::fit(font, 10, [&](const QFont& f, qsizetype k) {
                     ++measures;
-                    return f.pointSizeF() * double(k) <= budget;
+                    const double factor = within(budget, f, k);
+                    return factor >= 1 ? factor : std::min(factor * misjudged, 0.999);
                 });
                 double largest = 7.0;
                 for (double size = designed; size > 7.0; size -= 0.5)
@@ -108,7 +133,10 @@ private slots:
                     }
                 QCOMPARE(fit.font.pointSizeF(), largest);
                 QCOMPARE(fit.kept, qsizetype(10));
-                QVERIFY2(measures <= 2 + 4, qPrintable(QString::number(measures)));
+                QVERIFY2(measures <= most, qPrintable(QString("%1 measures at %2 for %3 pt")
+                                                          .arg(measures)
+                                                          .arg(budget)
+                                                          .arg(designed)));
             }
         }
     }
@@ -136,9 +164,8 @@ private slots:
         for (qsizetype i = 1; i < sizes.size(); ++i)
             QVERIFY(sizes[i].pointSizeF() < sizes[i - 1].pointSizeF());
         for (double budget = 0; budget <= designed * 10 + 1; budget += 0.25) {
-            const fitting::Fit fit = fitting::fit(font, 10, [&](const QFont& f, qsizetype k) {
-                return f.pointSizeF() * double(k) <= budget;
-            });
+            const fitting::Fit fit = fitting::fit(
+                font, 10, [&](const QFont& f, qsizetype k) { return within(budget, f, k); });
             QVERIFY2(sizes.contains(fit.font), qPrintable(QString::number(budget)));
         }
     }
