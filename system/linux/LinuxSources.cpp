@@ -107,11 +107,44 @@ int openRegularFile(const std::string& path) {
     return fd;
 }
 
-// The program file, opened once: the file it is stays the same while the program runs.
-int programFileDescriptor() {
-    static const int fd = ::open("/proc/self/exe", O_PATH | O_CLOEXEC);
-    return fd;
+// Whether a source opened as `fd` may stay open between presses: only in the lower half of
+// the process's descriptors, so that under a tight limit the window system keeps the ones it
+// needs (a window's shared-memory picture takes one, and xcb waits for ever without it).
+bool worthKeeping(int fd) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    return limit.rlim_cur == RLIM_INFINITY || static_cast<rlim_t>(fd) < limit.rlim_cur / 2;
 }
+
+// The program file: /proc/self/exe opens the file the program runs from, whatever is mounted
+// over its folder since. Opened once and kept where descriptors allow, else for each use.
+class ProgramFileDescriptor {
+public:
+    ProgramFileDescriptor() {
+        static int kept = -1;
+        if (kept >= 0) {
+            fd = kept;
+            return;
+        }
+        fd = ::open("/proc/self/exe", O_PATH | O_CLOEXEC);
+        if (fd >= 0 && worthKeeping(fd))
+            kept = fd;
+        else
+            owned_ = true;
+    }
+    ProgramFileDescriptor(const ProgramFileDescriptor&) = delete;
+    ProgramFileDescriptor& operator=(const ProgramFileDescriptor&) = delete;
+    ~ProgramFileDescriptor() {
+        if (owned_ && fd >= 0)
+            ::close(fd);
+    }
+
+    int fd = -1;
+
+private:
+    bool owned_ = false;
+};
 
 } // namespace
 
@@ -153,7 +186,8 @@ bool LinuxSources::inputDevicesChanged() {
 }
 
 std::optional<ProgramFile> LinuxSources::programFile() {
-    const int fd = programFileDescriptor();
+    const ProgramFileDescriptor program;
+    const int fd = program.fd;
     if (fd < 0)
         return std::nullopt;
     struct statx status {};
@@ -170,7 +204,8 @@ std::optional<ProgramFile> LinuxSources::programFile() {
 }
 
 std::optional<FileSystemStats> LinuxSources::programFileSystemStats() {
-    const int fd = programFileDescriptor();
+    const ProgramFileDescriptor program;
+    const int fd = program.fd;
     struct statvfs stats {};
     if (fd < 0 || ::fstatvfs(fd, &stats) != 0)
         return std::nullopt;
@@ -256,7 +291,8 @@ std::optional<std::uint32_t> LinuxSources::sysColour(std::int32_t index) {
 
 SystemSources::~SystemSources() {
     for (Kept& file : kept_) {
-        ::close(file.fd);
+        if (file.fd >= 0)
+            ::close(file.fd);
         std::free(file.room);
     }
     if (mountTable_ >= 0)
@@ -284,11 +320,14 @@ std::optional<std::string_view> SystemSources::readKeptFile(const std::string& p
                                                             const std::string& name) {
     auto file = std::find_if(kept_.begin(), kept_.end(),
                              [&](const Kept& candidate) { return candidate.path == path; });
-    if (file == kept_.end()) {
+    if (file == kept_.end() || file->fd < 0) {
         const int fd = openRegularFile(name);
         if (fd < 0)
             return std::nullopt;
-        file = kept_.insert(kept_.end(), Kept{path, fd});
+        if (file == kept_.end())
+            file = kept_.insert(kept_.end(), Kept{path, fd});
+        else
+            file->fd = fd;
     }
     // Kept rooms start small: most of these files hold a few hundred bytes, and a large one
     // grows its room once, on the first press.
@@ -300,12 +339,20 @@ std::optional<std::string_view> SystemSources::readKeptFile(const std::string& p
         kept_.erase(file);
         return std::nullopt;
     }
+    if (!worthKeeping(file->fd)) {
+        ::close(file->fd);
+        file->fd = -1;
+    }
     return std::string_view(file->room, *filled);
 }
 
 bool SystemSources::mountTableChanged() {
     if (mountTable_ < 0) {
         mountTable_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        if (mountTable_ >= 0 && !worthKeeping(mountTable_)) {
+            ::close(mountTable_);
+            mountTable_ = -1;
+        }
         return true; // never read yet, or not to be watched
     }
     pollfd watch{mountTable_, POLLPRI, 0};
@@ -318,6 +365,10 @@ bool SystemSources::inputDevicesChanged() {
     // Polled only, never read: the read file's position plays no part in the mark.
     if (inputDevices_ < 0) {
         inputDevices_ = ::open("/proc/bus/input/devices", O_RDONLY | O_CLOEXEC);
+        if (inputDevices_ >= 0 && !worthKeeping(inputDevices_)) {
+            ::close(inputDevices_);
+            inputDevices_ = -1;
+        }
         if (inputDevices_ < 0)
             return true;
     }

@@ -58,7 +58,8 @@ public:
     static std::optional<std::string> readRegularFile(const std::string& path, std::size_t cap);
     // statvfs of `path`; nullopt when it fails.
     virtual std::optional<FileSystemStats> fileSystemStats(const std::string& path);
-    // The program file, /proc/self/exe, opened once and kept open; nullopt when it cannot be.
+    // The program file, /proc/self/exe, opened once and kept open where the process's
+    // descriptors allow; nullopt when it cannot be.
     virtual std::optional<ProgramFile> programFile();
     // fstatvfs of the open program file: the filesystem it lies on, whatever is mounted over
     // its folder since; nullopt when it fails.
@@ -87,7 +88,8 @@ private:
 // The sources of the running system, as the program reads them press after press: the /proc
 // and control group files read at each press are kept open and read again from their start,
 // into rooms kept between presses; the mount table and the input devices are polled for a
-// change, which the kernel marks.
+// change, which the kernel marks. A file is kept open only in the lower half of the process's
+// descriptors: under a tight limit it is opened for each read, and the lists are read again.
 class SystemSources : public LinuxSources {
 public:
     SystemSources() = default;
