@@ -90,7 +90,8 @@ private:
         } else if (stage_ == 2 && painted(form<VelmoraForm>())) {
             // One more turn, so that the window's first paint is over.
             stage_ = 3;
-        } else if (stage_ == 3) {
+        } else if (stage_ == 3 && !IdleWork::pending()) {
+            // The window's idle work done, as a user's first press finds it.
             press();
         }
     }

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -64,19 +65,31 @@ int FittingTextBox::roomForText() const {
     return contents.width() - 2 * InnerMargin - CursorRoom;
 }
 
+fitting::Fit FittingTextBox::fitOf(const QString& text) const {
+    const double room = roomForText();
+    return fitting::fit(designed_, text.size(), [&](const QFont& font, qsizetype kept) {
+        const QString candidate = fitting::elided(text, kept, Qt::ElideMiddle);
+        return fitting::scaleInBox(
+            QSizeF(QFontMetricsF(font, this).horizontalAdvance(candidate), 0), QSizeF(room, 0),
+            false);
+    });
+}
+
 void FittingTextBox::setFittedText(const QString& text) {
+    if (rehearsing_) {
+        const fitting::Fit fit = fitOf(text);
+        // Drawn once where no one sees it, as the box draws its text: on an opaque image.
+        QImage image(1, 1, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setFont(fit.font);
+        painter.drawText(QPointF(0, 0), fitting::elided(text, fit.kept, Qt::ElideMiddle));
+        return;
+    }
     // A box shows the same reading again at the size it was already fitted to.
     if (text == this->text())
         return;
     const bool wasElided = isElided();
-    const double room = roomForText();
-    const fitting::Fit fit =
-        fitting::fit(designed_, text.size(), [&](const QFont& font, qsizetype kept) {
-            const QString candidate = fitting::elided(text, kept, Qt::ElideMiddle);
-            return fitting::scaleInBox(
-                QSizeF(QFontMetricsF(font, this).horizontalAdvance(candidate), 0), QSizeF(room, 0),
-                false);
-        });
+    const fitting::Fit fit = fitOf(text);
     // The font before the text, so that the box lays its text out once.
     if (fit.font != font())
         setFont(fit.font);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/TextFitting.h"
+
 #include <QLineEdit>
 
 namespace velmora {
@@ -16,6 +18,10 @@ public:
     FittingTextBox(const QFont& designed, QWidget* parent);
 
     void setFittedText(const QString& text);
+    // While rehearsing, setFittedText only makes ready what showing the text would take (the
+    // font of the size it fits at and the glyphs it is drawn with) and the box keeps what it
+    // shows, so that showing the text later meets nothing for the first time.
+    void setRehearsing(bool rehearsing) { rehearsing_ = rehearsing; }
     const QFont& designedFont() const { return designed_; }
     // The width in pixels that the text may take.
     int roomForText() const;
@@ -29,10 +35,12 @@ protected:
 
 private:
     void makeLegible();
+    fitting::Fit fitOf(const QString& text) const;
 
     QFont designed_;
     QString shown_;
     QString description_;
+    bool rehearsing_ = false;
 };
 
 } // namespace velmora

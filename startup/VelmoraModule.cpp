@@ -38,9 +38,6 @@ void Main() {
         frmSplash& splash = form<frmSplash>();
         splash.Show();
         splash.lblLicenseTo->setCaption(QStringLiteral("LicenseTo : ") + user.name);
-        // Done in the seconds the splash and the notes dialog wait on the user, from their
-        // first paint on.
-        VelmoraForm::PrepareFirstPress();
     } catch (const RuntimeError&) {
         // A failure ends start-up silently; what was done stays.
     }

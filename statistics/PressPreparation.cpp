@@ -1,63 +1,88 @@
 // What the statistics window's first press meets for the first time, made ready in idle time.
 #include "runtime/FittingTextBox.h"
 #include "runtime/IdleWork.h"
-#include "runtime/TextFitting.h"
-#include "runtime/Twips.h"
+#include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
 
-#include <QApplication>
-#include <QFontMetricsF>
-#include <QImage>
-#include <QPainter>
+#include <QWidget>
+#include <exception>
 
 namespace velmora {
 
 namespace {
 
-// The characters of the readings: figures, grouping, names of systems and processors, paths.
-QString readingCharacters() {
-    QString characters;
-    for (char16_t c = 0x20; c < 0x7F; ++c)
-        characters += QChar(c);
-    return characters + fitting::Ellipsis;
-}
+// The gatherers' fields, put back after a rehearsal: a press that finds its disk queries
+// failing shows the amounts of the last answer it showed, not of one nobody saw.
+class KeptFields {
+public:
+    explicit KeptFields(VelmoraForm& form)
+        : form_(form), sectorsPerCluster_(VelmoraModule::SectorsPerCluster),
+          bytesPerSector_(VelmoraModule::BytesPerSector),
+          numberOfFreeClusters_(VelmoraModule::NumberOfFreeClusters),
+          totalNumberOfClusters_(VelmoraModule::TotalNumberOfClusters),
+          freeBytesAvailableToCaller_(VelmoraModule::FreeBytesAvailableToCaller),
+          totalNumberOfBytes_(VelmoraModule::TotalNumberOfBytes),
+          totalNumberOfFreeBytes_(VelmoraModule::TotalNumberOfFreeBytes),
+          diskReadInBytes_(VelmoraModule::DiskReadInBytes), sysInfo_(VelmoraModule::SysInfo),
+          sysColorValue_(form.SysColorValue), functionKeyCount_(form.FunctionKeyCount) {}
+    KeptFields(const KeptFields&) = delete;
+    KeptFields& operator=(const KeptFields&) = delete;
+    ~KeptFields() {
+        VelmoraModule::SectorsPerCluster = sectorsPerCluster_;
+        VelmoraModule::BytesPerSector = bytesPerSector_;
+        VelmoraModule::NumberOfFreeClusters = numberOfFreeClusters_;
+        VelmoraModule::TotalNumberOfClusters = totalNumberOfClusters_;
+        VelmoraModule::FreeBytesAvailableToCaller = freeBytesAvailableToCaller_;
+        VelmoraModule::TotalNumberOfBytes = totalNumberOfBytes_;
+        VelmoraModule::TotalNumberOfFreeBytes = totalNumberOfFreeBytes_;
+        VelmoraModule::DiskReadInBytes = diskReadInBytes_;
+        VelmoraModule::SysInfo = sysInfo_;
+        form_.SysColorValue = sysColorValue_;
+        form_.FunctionKeyCount = functionKeyCount_;
+    }
 
-// Loads the font's engine and the advances of the readings' glyphs, as a fitting measures.
-void measure(const QFont& font) {
-    QFontMetricsF(font).horizontalAdvance(readingCharacters());
-}
-
-// Fills a text box of the readings' design, never shown, with readings that fit, that step
-// down and that are elided, so that the text boxes' layout and fitting have run once.
-void fillTextBox(double points) {
-    FittingTextBox box(VelmoraForm::BoxFont(points), nullptr);
-    twips::place(&box, 0, 0, 2055, 615);
-    for (const QString& reading :
-         {QStringLiteral("25,272,987,648"), QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
-          readingCharacters().repeated(4)})
-        box.setFittedText(reading);
-    // The glyphs drawn once, at the size the readings mostly keep.
-    QImage image(1, 1, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setFont(box.designedFont());
-    painter.drawText(0, 0, readingCharacters());
-}
+private:
+    VelmoraForm& form_;
+    std::int32_t sectorsPerCluster_;
+    std::int32_t bytesPerSector_;
+    std::int32_t numberOfFreeClusters_;
+    std::int32_t totalNumberOfClusters_;
+    std::uint64_t freeBytesAvailableToCaller_;
+    std::uint64_t totalNumberOfBytes_;
+    std::uint64_t totalNumberOfFreeBytes_;
+    bool diskReadInBytes_;
+    SYSTEM_INFO sysInfo_;
+    std::int32_t sysColorValue_;
+    std::int16_t functionKeyCount_;
+};
 
 } // namespace
 
 void VelmoraForm::PrepareFirstPress() {
-    if (qApp == nullptr)
+    if (namesShown_ || !isLoaded())
         return;
-    // Each size is one piece: a font engine is the largest unit of this work.
-    QList<QFont> fonts;
-    for (const double points : {UserNamePoints, ReadingPoints})
-        for (const QFont& font : fitting::sizesOf(BoxFont(points)))
-            if (!fonts.contains(font))
-                fonts.append(font);
-    for (const QFont& font : fonts)
-        IdleWork::add(qApp, [font] { measure(font); });
-    for (const double points : {UserNamePoints, ReadingPoints})
-        IdleWork::add(qApp, [points] { fillTextBox(points); });
+    const KeptFields kept(*this);
+    const auto all = boxes();
+    rehearsing_ = true;
+    for (FittingTextBox* box : all)
+        box->setRehearsing(true);
+    for (const auto gatherer :
+         {&VelmoraForm::UserName, &VelmoraForm::SystemInformation, &VelmoraForm::VersionInformation,
+          &VelmoraForm::KeyboardType, &VelmoraForm::SystemColors}) {
+        try {
+            (this->*gatherer)();
+        } catch (...) {
+            // Rehearsed only: the press meets what failed here and reports it.
+        }
+    }
+    for (FittingTextBox* box : all)
+        box->setRehearsing(false);
+    rehearsing_ = false;
+}
+
+void VelmoraForm::afterFirstPaint() {
+    // In the time the user takes to reach for the button; a window of this load only.
+    IdleWork::add(window(), [this] { PrepareFirstPress(); });
 }
 
 } // namespace velmora

@@ -84,7 +84,7 @@ void VelmoraForm::SystemInformation() {
             TotalFreeDiskSpacetxt->setFittedText(patterned(free, "#,0"));
         }
     } catch (const RuntimeError& error) {
-        RunTime::reportError(error);
+        report(error);
     }
 }
 

@@ -429,6 +429,19 @@ void VelmoraForm::CopyReadings() {
         QApplication::clipboard()->setText(Readings());
 }
 
+std::array<FittingTextBox*, 17> VelmoraForm::boxes() const {
+    std::array<FittingTextBox*, 17> all{};
+    const auto fields = fieldsOf(*this);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        all[i] = fields[i].second;
+    return all;
+}
+
+void VelmoraForm::report(const RuntimeError& error) {
+    if (!rehearsing_)
+        RunTime::reportError(error);
+}
+
 void VelmoraForm::Form_Unload() {
     RunTime::End();
 }

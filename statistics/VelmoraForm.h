@@ -3,8 +3,10 @@
 #include "runtime/FittingLabel.h"
 #include "runtime/FixedText.h"
 #include "runtime/Form.h"
+#include "system/core/RuntimeError.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 class QAction;
@@ -102,20 +104,28 @@ public:
     static QFont BoxFont(double points);
     static constexpr double UserNamePoints = 13.5;
     static constexpr double ReadingPoints = 12;
-    // Queues in idle time what the first press meets for the first time, so that it costs no
-    // more than a later one: every size the boxes' fonts can be fitted to, with the glyphs of
-    // the readings. The readings themselves are read by the press alone, and the message boxes
-    // are built by it: built ahead, they made no press faster. The start-up queues it once.
-    static void PrepareFirstPress();
+    // Makes ready in idle time what the first press meets for the first time, so that it
+    // costs no more than a later one: the gatherers are run once against this machine with
+    // the boxes rehearsing (see FittingTextBox), so that exactly the sizes and glyphs of its
+    // readings are set up. Nothing is shown, no error is reported, and the gatherers' fields
+    // are as they were; the computer name and the system folder are left to the press. It is
+    // queued once the window is first on screen and does nothing once a press has begun.
+    void PrepareFirstPress();
 
 protected:
     QWidget* createWindow() override;
     void Form_Load() override;
     void Form_Unload() override;
     void Form_Terminate() override;
+    void afterFirstPaint() override;
 
 private:
+    // The gatherers' errors go to the error box, unless they are rehearsing.
+    void report(const RuntimeError& error);
+    std::array<FittingTextBox*, 17> boxes() const;
+
     bool namesShown_ = false;
+    bool rehearsing_ = false;
 };
 
 } // namespace velmora

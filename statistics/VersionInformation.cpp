@@ -33,7 +33,7 @@ void VelmoraForm::VersionInformation() {
         const auto type = static_cast<std::int32_t>(VelmoraModule::SysInfo.dwProcessorType);
         Processortxt->setFittedText(QString::fromStdString(processorClass(type)));
     } catch (const RuntimeError& error) {
-        RunTime::reportError(error);
+        report(error);
     }
 }
 

@@ -135,10 +135,9 @@ private slots:
         QVERIFY(splash.window()->windowTitle().isEmpty());
     }
 
-    // The pointers are read from the cursor theme once the splash is first on screen; the
-    // same turn prepares the first press of the statistics window, piece by piece, without a
-    // reading, a box or a window.
-    void oncePaintedTheHourglassAndTheFirstPressPrepared() {
+    // The pointers are read from the cursor theme once the splash is first on screen; what
+    // the splash leaves to idle time reads nothing of the machine and shows no other window.
+    void oncePaintedTheHourglass() {
         frmSplash& splash = startSplash();
         QVERIFY(QTest::qWaitForWindowExposed(splash.window()));
         for (int turn = 0; turn < 1000 && (IdleWork::pending() ||

@@ -1,3 +1,4 @@
+#include "runtime/IdleWork.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/StatisticsFixture.h"
 
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace velmora;
 
@@ -295,6 +298,82 @@ private slots:
                                                 "GetKeyboardType",
                                                 "GetSysColor"};
         QCOMPARE(r->queries.calls, calls);
+    }
+
+    // Once the window is first on screen, the first press is rehearsed in idle time: the
+    // readings are fitted against this machine, and nothing of it is seen. The boxes stay
+    // empty, no box or error is shown, the gatherers' fields stay as they were; the press
+    // then shows and reports everything itself. Once a press has begun, nothing is rehearsed.
+    void firstPressIsRehearsedUnseen_data() {
+        QTest::addColumn<bool>("overflow");
+        QTest::addColumn<bool>("pressedFirst");
+        QTest::newRow("every reading answers") << false << false;
+        QTest::newRow("a reading fails") << true << false;
+        QTest::newRow("pressed before idle time") << false << true;
+    }
+    void firstPressIsRehearsedUnseen() {
+        QFETCH(bool, overflow);
+        QFETCH(bool, pressedFirst);
+        r->diskBytes = test::StatisticsRun::DiskBytes{4096, 8192, 4096};
+        // Names of Windows' own length: the two that step down and the one that is elided.
+        r->version.dwMajorVersion = 123456789;
+        std::strcpy(r->version.szCSDVersion, "Service Pack 4 with a long name for its box");
+        if (overflow)
+            r->memory.dwTotalPhys = std::numeric_limits<std::uint64_t>::max();
+        VelmoraForm& f = r->window();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window()));
+        if (pressedFirst)
+            r->press();
+        const std::vector<std::string> callsBefore = r->queries.calls;
+        const int boxesBefore = int(r->run.messages.boxes.size());
+        for (int turn = 0;
+             turn < 1000 && (r->queries.calls.size() == callsBefore.size() || IdleWork::pending());
+             ++turn)
+            test::processQueued();
+        QVERIFY(!IdleWork::pending());
+        QCOMPARE(int(r->run.messages.boxes.size()), boxesBefore);
+        if (pressedFirst) {
+            QCOMPARE(r->queries.calls, callsBefore);
+            return;
+        }
+        const std::vector<std::string> rehearsed = {"GetUserNameA",
+                                                    "GlobalMemoryStatus",
+                                                    "GetDeviceCaps",
+                                                    "DriveOf C:\\TOOLS\\VELMORA",
+                                                    "GetDiskFreeSpaceExA C:\\",
+                                                    "GetVersionExA",
+                                                    "GetSystemInfo",
+                                                    "GetKeyboardType",
+                                                    "GetSysColor"};
+        const std::vector<std::string> expected =
+            overflow
+                ? std::vector<std::string>{"GetUserNameA",  "GlobalMemoryStatus", "GetVersionExA",
+                                           "GetSystemInfo", "GetKeyboardType",    "GetSysColor"}
+                : rehearsed;
+        QCOMPARE(r->queries.calls, expected);
+        for (FittingTextBox* box : boxes(f)) {
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+            QCOMPARE(box->font(), box->designedFont());
+            QVERIFY(box->toolTip().isEmpty());
+        }
+        QCOMPARE(f.showcommand->text(), QString("Show Statistics"));
+        QVERIFY(!f.copyReadings->isEnabled());
+        QVERIFY(!VelmoraModule::DiskReadInBytes);
+        QCOMPARE(VelmoraModule::TotalNumberOfBytes, std::uint64_t(0));
+        QCOMPARE(VelmoraModule::SysInfo.dwProcessorType, std::uint32_t(0));
+        QCOMPARE(f.SysColorValue, 0);
+        QCOMPARE(f.FunctionKeyCount, std::int16_t(0));
+
+        r->press();
+        QCOMPARE(r->run.messages.boxes.size(), overflow ? 3 : 2);
+        if (overflow)
+            QCOMPARE(r->run.messages.boxes[2].style, vbCritical);
+        QCOMPARE(f.usrtxt->text(), QString("alice"));
+        QCOMPARE(f.Versiontxt->text(), QString("123456789.0"));
+        QVERIFY(f.ServicePacktxt->isElided() ||
+                f.ServicePacktxt->font() != f.ServicePacktxt->designedFont());
+        QCOMPARE(f.KTtxt->text(), QString("12"));
+        QCOMPARE(f.FunctionKeyCount, std::int16_t(12));
     }
 
     void laterPressesRewriteWithoutBoxes() {
