@@ -1,135 +1,27 @@
 // The reference of the whole-run benchmark: a plain Qt Widgets program with the statistics
-// window's seventeen read-only fields and its button at the same places and fonts. Its first
-// click shows two information boxes (the computer name, the system folder), and every click
-// fills the fields from the same system queries with setText. Shown maximised, as the
-// statistics window is; with the argument "designed", at its designed size (the window of
-// seventeen fields that the splash's memory is measured against).
+// window's seventeen read-only fields and its button at the same places and fonts (see
+// ReferenceWindow.h). Shown maximised, as the statistics window is; with the argument
+// "designed", at its designed size (the window of seventeen fields that the splash's memory is
+// measured against).
+#include "benchmarks/ReferenceWindow.h"
 #include "runtime/QtDisplayFacts.h"
-#include "system/core/SystemQueries.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
-#include <QWidget>
-#include <array>
-#include <cstdint>
-
-using namespace velmora;
-
-namespace {
-
-// Twips at the logical DPI of 96: 15 to a pixel.
-QRect place(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
-QString text(const char* buffer) {
-    return QString::fromLocal8Bit(buffer);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The screen's colours and the palette reach the queries through the display facts.
-    installQtDisplayFacts();
+    velmora::installQtDisplayFacts();
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Velmora"));
-    struct Field {
-        int left, top, width;
-        double points;
-    };
-    constexpr std::array<Field, 17> Fields = {{{1560, 240, 5295, 13.5},
-                                               {1560, 1080, 2055, 12},
-                                               {1560, 1920, 2055, 12},
-                                               {1560, 2760, 2055, 12},
-                                               {1560, 3600, 2055, 12},
-                                               {1560, 4440, 735, 12},
-                                               {1560, 5520, 2175, 12},
-                                               {1560, 6360, 2175, 12},
-                                               {5280, 1080, 2055, 12},
-                                               {5280, 1920, 2055, 12},
-                                               {9360, 1080, 2295, 12},
-                                               {9360, 1920, 2295, 12},
-                                               {9360, 2760, 2295, 12},
-                                               {9360, 3600, 2295, 12},
-                                               {9360, 4440, 2295, 12},
-                                               {9360, 5520, 2295, 12},
-                                               {9360, 6360, 2295, 12}}};
-    std::array<QLineEdit*, 17> boxes{};
-    for (std::size_t i = 0; i < Fields.size(); ++i) {
-        auto* box = new QLineEdit(&window);
-        QFont font(QStringLiteral("MS Sans Serif"));
-        font.setPointSizeF(Fields[i].points);
-        font.setBold(true);
-        box->setFont(font);
-        box->setReadOnly(true);
-        box->setEnabled(false);
-        box->setGeometry(place(Fields[i].left, Fields[i].top, Fields[i].width, 615));
-        boxes[i] = box;
-    }
-    auto* button = new QPushButton(QStringLiteral("&Show Statistics"), &window);
-    button->setObjectName(QStringLiteral("showcommand"));
-    button->setGeometry(place(3360, 7440, 4455, 735));
-    bool first = true;
-    QObject::connect(button, &QPushButton::clicked, [&] {
-        SystemQueries& q = sys();
-        if (first) {
-            char name[16] = {};
-            std::int32_t size = sizeof name;
-            q.GetComputerNameA(name, &size);
-            QMessageBox::information(&window, QStringLiteral("Velmora"),
-                                     QStringLiteral("The name of this computer is --> ") +
-                                         text(name));
-            char folder[256] = {};
-            q.GetSystemDirectoryA(folder, sizeof folder);
-            QMessageBox::information(&window, QStringLiteral("Velmora"),
-                                     QStringLiteral("The system directory is --> ") + text(folder));
-            first = false;
-        }
-        char user[200] = {};
-        std::int32_t userSize = 199;
-        q.GetUserNameA(user, &userSize);
-        boxes[0]->setText(text(user));
-        MEMORYSTATUS memory;
-        q.GlobalMemoryStatus(&memory);
-        boxes[1]->setText(QString::number(memory.dwTotalPhys));
-        boxes[2]->setText(QString::number(memory.dwAvailPhys));
-        const Drive drive = q.DriveOf(QCoreApplication::applicationDirPath().toStdString());
-        std::uint64_t available = 0, total = 0, free = 0;
-        q.GetDiskFreeSpaceExA(drive.root.c_str(), &available, &total, &free);
-        boxes[3]->setText(QString::number(total));
-        boxes[4]->setText(QString::number(available));
-        boxes[5]->setText(QString::fromStdString(drive.shown));
-        const QSize screen = window.screen()->size() * window.screen()->devicePixelRatio();
-        boxes[6]->setText(QStringLiteral("%1 X %2").arg(screen.width()).arg(screen.height()));
-        boxes[7]->setText(QString::number(q.GetDeviceCaps(window.winId(), NUMCOLORS)));
-        boxes[8]->setText(QString::number(memory.dwTotalVirtual));
-        boxes[9]->setText(QString::number(memory.dwAvailVirtual));
-        OSVERSIONINFOA version;
-        version.dwOSVersionInfoSize = sizeof version;
-        q.GetVersionExA(&version);
-        boxes[10]->setText(QString::number(version.dwPlatformId));
-        boxes[11]->setText(
-            QStringLiteral("%1.%2").arg(version.dwMajorVersion).arg(version.dwMinorVersion));
-        boxes[12]->setText(QString::number(version.dwBuildNumber & 0xFFFF));
-        boxes[13]->setText(text(version.szCSDVersion));
-        SYSTEM_INFO info;
-        q.GetSystemInfo(&info);
-        boxes[14]->setText(QString::number(info.dwProcessorType));
-        boxes[15]->setText(QString::number(q.GetKeyboardType(2)));
-        boxes[16]->setText(QString::number(q.GetSysColor(COLOR_SCROLLBAR)));
-        button->setText(QStringLiteral("Refresh"));
-    });
+    QWidget* window = referenceWindow(false);
     if (argc > 1 && QByteArray(argv[1]) == "designed") {
-        window.resize(11880 / 15, 8295 / 15);
-        window.show();
+        window->resize(11880 / 15, 8295 / 15);
+        window->show();
     } else {
-        window.showMaximized();
+        window->showMaximized();
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    delete window;
+    return status;
 }

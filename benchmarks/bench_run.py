@@ -17,7 +17,11 @@ Reported, as medians of the rounds:
     to the last damage the X server reports on the window (the DAMAGE extension), with the
     window quiet for 300 ms after it.
 
-Usage: bench_run.py VELMORA REFERENCE [ROUNDS]
+With JOB (ReferenceJob.cpp), the same whole run is also measured against a plain Qt program of
+the whole job: the same splash, notes dialog and window, driven the same way, with the notes
+file beside VELMORA.
+
+Usage: bench_run.py VELMORA REFERENCE [ROUNDS [JOB]]
 """
 import os
 import select
@@ -209,7 +213,8 @@ def finish(screen, process, window):
 
 
 def run_velmora(screen, program, env):
-    process = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
+    command = program if isinstance(program, list) else [program]
+    process = subprocess.Popen(command, env=env, stderr=subprocess.DEVNULL)
     pid = process.pid
     # The splash is the program's first window (its title is empty; Qt names it after the
     # program).
@@ -260,6 +265,7 @@ def main():
         sys.exit(__doc__)
     velmora, reference = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    job = sys.argv[4] if len(sys.argv) > 4 else None
     name, servers = start_server()
     config = tempfile.mkdtemp()
     try:
@@ -267,10 +273,13 @@ def main():
         time.sleep(0.5)
         env = dict(os.environ, DISPLAY=name, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
         env.pop("WAYLAND_DISPLAY", None)
-        results = {"velmora": [], "reference": []}
+        results = {"velmora": [], "reference": [], "job": []}
+        runs = [("velmora", run_velmora, velmora), ("reference", run_reference, reference)]
+        if job:
+            notes = os.path.join(os.path.dirname(os.path.abspath(velmora)), "TIPOFDAY.TXT")
+            runs.append(("job", run_velmora, [job, notes]))
         for index in range(rounds + 1):
-            for who, run, program in (("velmora", run_velmora, velmora),
-                                      ("reference", run_reference, reference)):
+            for who, run, program in runs:
                 # Each run its own settings: the dialog shows every time.
                 home = tempfile.mkdtemp(dir=config)
                 result = run(screen, program, dict(env, XDG_CONFIG_HOME=home))
@@ -303,14 +312,23 @@ def report(results):
             ("First press, last box dismissed to painted (ms)", "presses", 0, 1e3, "press")]
     rows += [("Later press (Refresh, all three), click to painted (ms)", "presses",
               slice(1, None), 1e3, "press")]
-    print("%-56s %10s %10s %7s %6s" % ("Benchmark", "Velmora", "Reference", "Ratio", "Goal"))
+    job = bool(results["job"])
+    print("%-56s %10s %10s %7s %6s" % ("Benchmark", "Velmora", "Reference", "Ratio", "Goal") +
+          (" %10s %7s" % ("Whole job", "Ratio") if job else ""))
     for title, key, index, scale, goal in rows:
         ours = median("velmora", key, index) * scale
         theirs = median("reference", key, index) * scale
-        print("%-56s %10.2f %10.2f %6.2fx %5.2fx" % (title, ours, theirs, ours / theirs,
-                                                     GOALS[goal]))
+        line = "%-56s %10.2f %10.2f %6.2fx %5.2fx" % (title, ours, theirs, ours / theirs,
+                                                       GOALS[goal])
+        if job:
+            whole = median("job", key, index) * scale
+            line += " %10.2f %6.2fx" % (whole, ours / whole)
+        print(line)
     print("(medians of %d rounds; the reference is ReferenceRun; for the splash, its window at "
           "its designed size a second after it maps)" % len(results["velmora"]))
+    if job:
+        print("(the whole job is ReferenceJob: the same splash, notes dialog and window in plain "
+              "Qt, run and driven as Velmora is)")
 
 
 if __name__ == "__main__":
