@@ -39,7 +39,9 @@ for bench in build/bench/benchmarks/bench_*; do
     echo "== $(basename "$bench")"
     "$bench" --benchmark_counters_tabular=true
 done
-# The whole run, with the real 9 s splash, on an X server and window manager of its own.
+# The whole run, with the real 9 s splash, on an X server and window manager of its own,
+# against the seventeen-field window and against a plain Qt program of the whole job.
 echo "== bench_run"
 /usr/bin/python3 benchmarks/bench_run.py build/bench/velmora \
-    build/bench/benchmarks/velmora_reference_run "${VELMORA_BENCH_ROUNDS:-5}"
+    build/bench/benchmarks/velmora_reference_run "${VELMORA_BENCH_ROUNDS:-5}" \
+    build/bench/benchmarks/velmora_reference_job
