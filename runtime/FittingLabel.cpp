@@ -57,6 +57,7 @@ QString keepMarksWithWords(const QString& text) {
 FittingLabel::FittingLabel(const QFont& designed, Sizing sizing, QWidget* parent)
     : QLabel(parent), designed_(designed), sizing_(sizing) {
     setFont(designed_);
+    setTextFormat(Qt::PlainText);
     setWordWrap(sizing_ == Sizing::Fixed);
 }
 
@@ -127,6 +128,10 @@ QString FittingLabel::shown(const QString& caption) const {
     return wordWrap() ? keepMarksWithWords(caption) : caption;
 }
 
+Qt::TextFormat FittingLabel::formatOf(const QString&) const {
+    return Qt::PlainText;
+}
+
 QString FittingLabel::spoken(const QString& caption) const {
     return caption;
 }
@@ -191,7 +196,11 @@ void FittingLabel::refit() {
     const bool elided = !(whole_ && fit.kept >= heldUnits_);
     if (font() != fit.font)
         setFont(fit.font);
-    setText(shown(elided ? cut(caption_, fit.kept) : caption_));
+    const QString showing = elided ? cut(caption_, fit.kept) : caption_;
+    const Qt::TextFormat format = formatOf(showing);
+    if (textFormat() != format)
+        setTextFormat(format);
+    setText(shown(showing));
 
     // A screen reader and a mouse user both get the caption whole; a caption held by its
     // start is made whole only when they ask for it.

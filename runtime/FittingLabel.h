@@ -48,6 +48,9 @@ protected:
     virtual QString cut(const QString& caption, qsizetype kept) const;
     virtual QString shown(const QString& caption) const;
     virtual QString spoken(const QString& caption) const;
+    // The format the label shows a caption in, as shown() makes it: plain text, so that
+    // markup in a caption (a user's name) is shown as it stands.
+    virtual Qt::TextFormat formatOf(const QString& caption) const;
     // How the caption stands in `box` when drawn in `font`, as fitting::Scale says.
     virtual double scale(const QString& caption, const QFont& font, const QSize& box) const;
 

@@ -746,7 +746,8 @@ private slots:
 
         CaptionLabel* label = tip.lblTipText;
         const QString spoken = spokenCaption(note);
-        const QString shown = render(label->text()).shown;
+        const QString shown =
+            label->textFormat() == Qt::RichText ? render(label->text()).shown : label->text();
         if (!label->isElided()) {
             QCOMPARE(shown, spoken);
             QVERIFY(label->toolTip().isEmpty());
@@ -772,6 +773,15 @@ private slots:
         QVERIFY(tip.cmdOK->isEnabled());
         QVERIFY(label->isElided());
         QVERIFY(note.startsWith(label->caption()));
+    }
+
+    // A note without an ampersand is plain text: markup in it is shown as it stands.
+    void noteWithoutAmpersandsIsPlainText() {
+        QVERIFY(test::put(notesPath(), "<b>bold</b> \"quoted\" <i>note</i>\r\n"));
+        frmTip& tip = open(QString());
+        QCOMPARE(tip.lblTipText->textFormat(), Qt::PlainText);
+        QCOMPARE(tip.lblTipText->text(), QString("<b>bold</b> \"quoted\" <i>note</i>"));
+        QVERIFY(!tip.lblTipText->isElided());
     }
 
     void noteWithAmpersandsShowsAccessKeys() {

@@ -274,13 +274,17 @@ private slots:
     void longLicenseeLine_data() {
         QTest::addColumn<int>("length");
         QTest::addColumn<bool>("elided");
-        QTest::newRow("short name") << 5 << false;
-        QTest::newRow("name of 198 characters") << 198 << true;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short name") << 5 << false << QString();
+        QTest::newRow("name of 198 characters") << 198 << true << QString();
+        QTest::newRow("name with markup") << 0 << false << QString("<b>eve</b>");
     }
     void longLicenseeLine() {
         QFETCH(int, length);
         QFETCH(bool, elided);
-        const QString name = QString(length, u'w');
+        QFETCH(QString, name);
+        if (name.isEmpty())
+            name = QString(length, u'w');
         queries->setUserName(name.toStdString());
         frmSplash& splash = startSplash();
         FittingLabel* line = splash.lblLicenseTo;
@@ -290,6 +294,8 @@ private slots:
         QCOMPARE(line->geometry().size(), twips::size(6855, 255));
         QCOMPARE(line->accessibleName(), whole);
         if (!elided) {
+            // Shown as it stands: a name is never read as markup.
+            QCOMPARE(line->textFormat(), Qt::PlainText);
             QCOMPARE(shownText(line), whole);
             QCOMPARE(line->font().pointSizeF(), 8.25);
             QVERIFY(line->toolTip().isEmpty());
