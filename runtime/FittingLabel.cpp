@@ -150,17 +150,30 @@ bool FittingLabel::fitsWhole(const QFont& font) const {
 void FittingLabel::shareSize(const QList<FittingLabel*>& labels) {
     if (labels.isEmpty())
         return;
-    const QList<QFont> sizes = fitting::sizesOf(labels.constFirst()->designed_);
-    QFont shared = sizes.constLast();
-    for (const QFont& size : sizes) {
-        if (std::all_of(labels.begin(), labels.end(),
-                        [&](const FittingLabel* l) { return l->fitsWhole(size); })) {
-            shared = size;
-            break;
+    const QFont& designed = labels.constFirst()->designed_;
+    const QList<QFont> sizes = fitting::sizesOf(designed);
+    // Each label's own fitting found the largest step at which its caption fits whole, and a
+    // caption never takes more room at a smaller size: the largest at which all fit is the
+    // smallest of those, and the floor where one is cut even there. Only a label fitted to
+    // another design or room is measured again.
+    qsizetype shared = 0;
+    for (const FittingLabel* label : labels) {
+        qsizetype at = label->elided_ ? sizes.size() - 1 : -1;
+        for (qsizetype i = 0; at < 0 && i < sizes.size(); ++i)
+            if (sizes[i].pointSizeF() == label->font().pointSizeF())
+                at = i;
+        if (at < 0 || label->designed_ != designed || label->fittedRoom_ != label->room()) {
+            at = sizes.size() - 1;
+            for (qsizetype i = shared; i < sizes.size(); ++i)
+                if (label->fitsWhole(sizes[i])) {
+                    at = i;
+                    break;
+                }
         }
+        shared = std::max(shared, at);
     }
     for (FittingLabel* label : labels) {
-        label->designed_ = shared;
+        label->designed_ = sizes[shared];
         label->refit();
     }
 }
