@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace velmora {
 
@@ -34,8 +35,13 @@ void Form::load() {
 void Form::Show() {
     if (!isLoaded())
         load();
-    if (isLoaded() && !window_->isVisible())
+    if (isLoaded() && !window_->isVisible()) {
         window_->show();
+        // The first paint is told by the native window's first expose: a window whose
+        // controls cover it (a scroll area) gets no paint event of its own.
+        if (QWindow* native = window_->windowHandle())
+            native->installEventFilter(this);
+    }
 }
 
 void Form::Unload() {
@@ -70,7 +76,10 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
         RunTime::guard([this] { Unload(); });
         return true;
     }
-    if (watched == window_ && event->type() == QEvent::Paint && !painted_) {
+    const bool shown = (watched == window_ && event->type() == QEvent::Paint) ||
+                       (event->type() == QEvent::Expose && window_ != nullptr &&
+                        watched == window_->windowHandle() && window_->windowHandle()->isExposed());
+    if (shown && !painted_) {
         painted_ = true;
         // Queued: the whole window is painted and on screen before this runs.
         QTimer::singleShot(0, window_, [this, window = window_] {

@@ -9,8 +9,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
@@ -47,6 +49,8 @@ public:
     inline static int firstPaints = 0;
     std::function<void(ScriptedForm&)> onEvent;
     CountingWindow* counting = nullptr;
+    // Whether a scroll area covers the whole window, as the statistics window's does.
+    bool covered = false;
 
     ~ScriptedForm() override = default;
     // An event handler of the form's own, run through RunTime::handler.
@@ -59,6 +63,13 @@ protected:
     QWidget* createWindow() override {
         counting = new CountingWindow;
         QObject::connect(counting, &QObject::destroyed, [] {});
+        if (covered) {
+            auto* layout = new QVBoxLayout(counting);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* scroller = new QScrollArea;
+            scroller->setFrameShape(QFrame::NoFrame);
+            layout->addWidget(scroller);
+        }
         return counting;
     }
     void Form_Load() override {
@@ -256,6 +267,22 @@ private slots:
         for (int turn = 0; turn < 100 && FormA::firstPaints < 2; ++turn)
             processQueued();
         QCOMPARE(FormA::firstPaints, 2);
+    }
+
+    // A window whose controls cover it gets no paint of its own; its first paint is still
+    // told, once it is on screen.
+    void afterFirstPaintOfACoveredWindow() {
+        test::RunFixture run;
+        FormB& b = form<FormB>();
+        b.covered = true;
+        b.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.window()));
+        for (int turn = 0; turn < 100 && FormB::firstPaints == 0; ++turn)
+            processQueued();
+        QCOMPARE(b.counting->paints, 0);
+        QCOMPARE(FormB::firstPaints, 1);
+        RunTime::guard([&] { b.Unload(); });
+        b.covered = false;
     }
 
     // Idle work runs a piece at a time, in order, from its start: what falls due while a piece
