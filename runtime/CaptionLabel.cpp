@@ -15,21 +15,11 @@ CaptionLabel::CaptionLabel(const QFont& designed, QWidget* parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-namespace {
-
-bool marked(const QString& caption) {
-    return caption.contains(u'&');
-}
-
-} // namespace
-
-Qt::TextFormat CaptionLabel::formatOf(const QString& caption) const {
-    return marked(caption) ? Qt::RichText : Qt::PlainText;
+Qt::TextFormat CaptionLabel::formatOf(const QString&) const {
+    return Qt::RichText;
 }
 
 qsizetype CaptionLabel::units(const QString& caption) const {
-    if (!marked(caption))
-        return FittingLabel::units(caption);
     qsizetype units = 0;
     forEachShown(caption, [&](qsizetype, QStringView shown, bool) {
         units += shown.size();
@@ -39,8 +29,6 @@ qsizetype CaptionLabel::units(const QString& caption) const {
 }
 
 QString CaptionLabel::cut(const QString& caption, qsizetype kept) const {
-    if (!marked(caption))
-        return FittingLabel::cut(caption, kept);
     // The caption up to `kept` characters as shown, each with the mark in front of it.
     qsizetype end = 0;
     qsizetype shownSoFar = 0;
@@ -55,8 +43,6 @@ QString CaptionLabel::cut(const QString& caption, qsizetype kept) const {
 }
 
 QString CaptionLabel::shown(const QString& caption) const {
-    if (!marked(caption))
-        return FittingLabel::shown(caption);
     return richText(caption);
 }
 
@@ -66,8 +52,6 @@ QString CaptionLabel::spoken(const QString& caption) const {
 }
 
 double CaptionLabel::scale(const QString& caption, const QFont& font, const QSize& box) const {
-    if (!marked(caption))
-        return FittingLabel::scale(caption, font, box);
     // Laid out as the label lays out its rich text: in a document as wide as the box.
     QTextDocument document;
     document.setDefaultFont(font);

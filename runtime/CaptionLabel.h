@@ -8,9 +8,7 @@ namespace velmora {
 // is not shown and underlines the character after it, and "&&" shows one "&". Everything
 // else, blanks and line breaks included, is shown as it stands; the text wraps at word
 // boundaries inside the part of the label's box that its container shows, and a caption that
-// does not fit there is made to fit as every label's is (smaller, then cut with "…"). A
-// caption without an ampersand is shown, measured and cut as plain text, which is laid out
-// without a document.
+// does not fit there is made to fit as every label's is (smaller, then cut with "…").
 class CaptionLabel : public FittingLabel {
 public:
     CaptionLabel(const QFont& designed, QWidget* parent);

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmora::fitting {
 
@@ -24,7 +25,6 @@ constexpr qsizetype LongText = 4096;
 } // namespace
 
 Fit fit(const QFont& designed, qsizetype units, const Scale& scale) {
-    const auto fits = [&](const QFont& font, qsizetype kept) { return scale(font, kept) >= 1; };
     const double points = designed.pointSizeF();
     const double floor = std::min(FloorPoints, points);
     QFont smallest = designed;
@@ -35,16 +35,26 @@ Fit fit(const QFont& designed, qsizetype units, const Scale& scale) {
     // room, nor does a text at a larger size.
     qsizetype kept = 0;
     qsizetype tooMany = units;
+    // How each end stands in the box at the floor, once measured.
+    double atKept = std::numeric_limits<double>::quiet_NaN();
+    double atTooMany = std::numeric_limits<double>::quiet_NaN();
+    const auto measure = [&](qsizetype probe) {
+        const double factor = scale(smallest, probe);
+        if (factor >= 1) {
+            kept = probe;
+            atKept = factor;
+        } else {
+            tooMany = probe;
+            atTooMany = factor;
+        }
+        return factor >= 1;
+    };
     // Doubling from a few units keeps every measure within twice what fits, however long the
     // text.
     const auto doubleUp = [&](qsizetype from, qsizetype below) {
-        for (qsizetype probe = from; probe < below; probe *= 2) {
-            if (!fits(smallest, probe)) {
-                tooMany = probe;
+        for (qsizetype probe = from; probe < below; probe *= 2)
+            if (!measure(probe))
                 return;
-            }
-            kept = probe;
-        }
     };
     // A text far longer than any box holds (a long note) is not laid out whole: a start of it
     // that does not fit at the floor shows that no size holds it all.
@@ -85,8 +95,10 @@ Fit fit(const QFont& designed, qsizetype units, const Scale& scale) {
                     fitsAt = probe;
                 } else {
                     tooLarge = probe;
-                    if (probe == last)
+                    if (probe == last) {
+                        atTooMany = factor;
                         break;
+                    }
                 }
             }
             if (fitsAt >= 0)
@@ -95,12 +107,18 @@ Fit fit(const QFont& designed, qsizetype units, const Scale& scale) {
         // A text too long for the smallest size is cut at it.
         doubleUp(kept > 0 ? 2 * kept : FirstProbe, units);
     }
-    while (tooMany - kept > 1) {
-        const qsizetype middle = kept + (tooMany - kept) / 2;
-        if (fits(smallest, middle))
-            kept = middle;
-        else
-            tooMany = middle;
+    // Between the two ends, the next measure goes where the ends' measures point: the room a
+    // wrapped text takes goes with its units, as the inverse square of the factor does. It
+    // halves when they point nowhere, and after a few guided measures.
+    for (int guided = 0; tooMany - kept > 1; ++guided) {
+        qsizetype middle = kept + (tooMany - kept) / 2;
+        const double low = kept == 0 ? 0.0 : 1.0 / (atKept * atKept);
+        const double high = 1.0 / (atTooMany * atTooMany);
+        if (guided < 3 && std::isfinite(low) && std::isfinite(high) && high > low) {
+            const double at = double(kept) + double(tooMany - kept) * (1.0 - low) / (high - low);
+            middle = std::clamp(static_cast<qsizetype>(at), kept + 1, tooMany - 1);
+        }
+        measure(middle);
     }
     return {smallest, kept};
 }
@@ -145,10 +163,12 @@ double scaleInBox(const QSizeF& used, const QSizeF& box, bool wraps) {
         return (room + Tolerance) / std::max(taken, 1e-9);
     };
     const double across = ratio(box.width(), used.width());
-    // Wrapped lines shrink in both directions: the lines a text takes go with the square of
-    // its size.
     const double down = ratio(box.height(), used.height());
-    return std::min(across, wraps && down < 1 ? std::sqrt(down) : down);
+    if (!wraps)
+        return std::min(across, down);
+    // Wrapped lines fill the width whatever the size: while they stay within it, the lines a
+    // text takes tell how far off it is, and they go with the square of its size.
+    return across >= 1 ? std::sqrt(down) : std::min(across, std::sqrt(down));
 }
 
 double scaleOfText(const QString& text, const QFont& font, const QPaintDevice* device,

@@ -775,15 +775,6 @@ private slots:
         QVERIFY(note.startsWith(label->caption()));
     }
 
-    // A note without an ampersand is plain text: markup in it is shown as it stands.
-    void noteWithoutAmpersandsIsPlainText() {
-        QVERIFY(test::put(notesPath(), "<b>bold</b> \"quoted\" <i>note</i>\r\n"));
-        frmTip& tip = open(QString());
-        QCOMPARE(tip.lblTipText->textFormat(), Qt::PlainText);
-        QCOMPARE(tip.lblTipText->text(), QString("<b>bold</b> \"quoted\" <i>note</i>"));
-        QVERIFY(!tip.lblTipText->isElided());
-    }
-
     void noteWithAmpersandsShowsAccessKeys() {
         frmTip& tip = open("ampersands.txt");
         QCOMPARE(tip.lblTipText->caption(), QString("&File and &&more"));
