@@ -110,11 +110,12 @@ Fit fit(const QFont& designed, qsizetype units, const Scale& scale) {
     // Between the two ends, the next measure goes where the ends' measures point: the room a
     // wrapped text takes goes with its units, as the inverse square of the factor does. It
     // halves when they point nowhere, and after a few guided measures.
-    for (int guided = 0; tooMany - kept > 1; ++guided) {
+    int guided = 0;
+    while (tooMany - kept > 1) {
         qsizetype middle = kept + (tooMany - kept) / 2;
         const double low = kept == 0 ? 0.0 : 1.0 / (atKept * atKept);
         const double high = 1.0 / (atTooMany * atTooMany);
-        if (guided < 3 && std::isfinite(low) && std::isfinite(high) && high > low) {
+        if (guided++ < 3 && std::isfinite(low) && std::isfinite(high) && high > low) {
             const double at = double(kept) + double(tooMany - kept) * (1.0 - low) / (high - low);
             middle = std::clamp(static_cast<qsizetype>(at), kept + 1, tooMany - 1);
         }
