@@ -76,6 +76,8 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
         RunTime::guard([this] { Unload(); });
         return true;
     }
+    // The window's own paint, or the native window's first expose, which its first paint
+    // follows; a platform may expose a window inside its show, before that is watched.
     const bool shown = (watched == window_ && event->type() == QEvent::Paint) ||
                        (event->type() == QEvent::Expose && window_ != nullptr &&
                         watched == window_->windowHandle() && window_->windowHandle()->isExposed());
