@@ -66,9 +66,12 @@ void PlaceKeeper::observe() {
     const QRect client = window_->geometry();
     if (client.size() != place_->size()) {
         // Coming back from a maximise the old geometry may still be reported for a while; and
-        // a frame over the whole available area is a maximise whose state has not been
-        // announced yet (window managers send the geometry and the state in either order).
-        if (restoring_ || window_->frameGeometry().contains(twips::availableArea())) {
+        // a frame the size of the whole available area is a maximise whose state has not been
+        // announced yet, or came after the state was taken back: window managers send the
+        // geometry and the state in either order, and the new position may come later still.
+        const QSize frame = window_->frameGeometry().size();
+        const QSize area = twips::availableArea().size();
+        if (restoring_ || (frame.width() >= area.width() && frame.height() >= area.height())) {
             scheduleReturn();
             return;
         }
@@ -118,15 +121,16 @@ void PlaceKeeper::returnToPlace() {
         return;
     const Qt::WindowStates state = window_->windowState();
     if (state & NotNormal) {
+        // The window manager now gives back the normal geometry and frame; what it reports
+        // until then is no resize by the user. Set before the call: the widget announces its
+        // new state at once, while the maximised geometry is still the one known.
+        restoring_ = true;
+        refused_.reset();
         window_->setWindowState(state & ~NotNormal);
         if (state & Qt::WindowMinimized) {
             window_->raise();
             window_->activateWindow();
         }
-        // The window manager now gives back the normal geometry and frame; what it reports
-        // until then is no resize by the user.
-        restoring_ = true;
-        refused_.reset();
         return;
     }
     // Never off the screen, nor partly: a place that no longer fits is centred again.

@@ -52,7 +52,13 @@ atexit.register(lambda: shutdown())
 signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
 
-def wait_for(what, predicate, timeout):
+# How long anything that must happen may take on a slow or busy machine: a wait ends as soon
+# as what it waits for is seen, so room costs nothing on a fast one. What the program must do
+# in a given time (the splash's 9 s) is measured, not waited for.
+ROOM = float(os.environ.get("VELMORA_E2E_ROOM", "60"))
+
+
+def wait_for(what, predicate, timeout=ROOM):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
@@ -80,7 +86,7 @@ def start_xvfb():
 
 
 def run(*command):
-    return subprocess.run(command, capture_output=True, text=True, timeout=30).stdout
+    return subprocess.run(command, capture_output=True, text=True, timeout=ROOM).stdout
 
 
 def start_weston(runtime_dir):
@@ -89,7 +95,7 @@ def start_weston(runtime_dir):
                                "--idle-time=0"], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     children.append(weston)
-    wait_for("Weston", lambda: os.path.exists(os.path.join(runtime_dir, socket)), 10)
+    wait_for("Weston", lambda: os.path.exists(os.path.join(runtime_dir, socket)))
     return socket
 
 
@@ -97,7 +103,7 @@ def screenshot(name):
     if WAYLAND:
         return
     subprocess.run(["import", "-window", "root", os.path.join(OUT, name + ".png")], check=True,
-                   timeout=30)
+                   timeout=ROOM)
 
 
 DESKTOP_ID = "org.velmora.Velmora"
@@ -179,7 +185,7 @@ def click(accessible):
     # No --sync: it waits for ever when the pointer is already there (a second click on the
     # same button).
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"],
-                   check=True, timeout=30)
+                   check=True, timeout=ROOM)
 
 
 def descendants(accessible):
@@ -316,7 +322,7 @@ def title_buttons(wid):
 
 def x_click(x, y, count=1):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click",
-                    "--repeat", str(count), "--delay", "80", "1"], check=True, timeout=30)
+                    "--repeat", str(count), "--delay", "80", "1"], check=True, timeout=ROOM)
 
 
 ELLIPSIS = "\u2026"
@@ -380,7 +386,7 @@ def dismiss_first_press_boxes(stats):
                                       "Your temporary windows directory is --->"]):
         box = wait_for("message box %d" % (index + 1), lambda: next(
             (w for w in top_windows() if w is not None and w.name == "Velmora" and
-             w.getRoleName() in ("dialog", "alert")), None), 10)
+             w.getRoleName() in ("dialog", "alert")), None))
         texts = [text_of(l) for l in descendants(box) if l.getRoleName() == "label"]
         if not any(t.startswith(expected) for t in texts):
             fail("message box %d shows %r" % (index + 1, texts))
@@ -393,13 +399,13 @@ def dismiss_first_press_boxes(stats):
             stats_wid = next(int(w) for w, p in x_windows()
                              if "_NET_WM_STATE_MAXIMIZED_HORZ" in p)
             box_props = wait_for("the box's X window", lambda: next(
-                (p for _, p in x_windows() if "WM_TRANSIENT_FOR" in p), None), 5)
+                (p for _, p in x_windows() if "WM_TRANSIENT_FOR" in p), None))
             if "WM_TRANSIENT_FOR(WINDOW): window id # %s" % hex(stats_wid) not in box_props:
                 fail("message box %d is not transient for the statistics window: %s" %
                      (index + 1, box_props))
         yield index
         click(find(box, "push button", "OK"))
-        wait_for("the box to close", lambda: box not in top_windows(), 5)
+        wait_for("the box to close", lambda: box not in top_windows())
 
 
 def refresh_and_check(stats, user, scale, shot):
@@ -423,7 +429,7 @@ def close_and_wait(program):
     window.send_event(event)
     connection.flush()
     try:
-        status = program.wait(10)
+        status = program.wait(ROOM)
     except subprocess.TimeoutExpired:
         fail("the program did not end when its window was closed")
     if status != 0:
@@ -446,19 +452,30 @@ else:
     # A window manager, as on a desktop: it maximizes, decorates and keeps task-bar hints.
     children.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL))
-    wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run(
-        "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 10)
-    os.environ.pop("WAYLAND_DISPLAY", None)
-    os.environ.pop("QT_QPA_PLATFORM", None)
     from Xlib import X, Xatom, display as xdisplay  # noqa: E402
     connection = xdisplay.Display(display)
+    # Read on the test's own connection: no process started for each look.
+    wm_check = connection.intern_atom("_NET_SUPPORTING_WM_CHECK")
+    wait_for("the window manager", lambda: connection.screen().root.get_full_property(
+        wm_check, Xatom.WINDOW) is not None)
+    os.environ.pop("WAYLAND_DISPLAY", None)
+    os.environ.pop("QT_QPA_PLATFORM", None)
     x_events = XEvents(display)
     x_events.start()
 children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                  stderr=subprocess.DEVNULL))
-time.sleep(0.5)
+from gi.repository import Gio, GLib  # noqa: E402
+session_bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+
+def bus_has(name):
+    return session_bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                 "org.freedesktop.DBus", "NameHasOwner", GLib.Variant("(s)", (name,)),
+                                 None, Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+
+
+wait_for("the accessibility bus", lambda: bus_has("org.a11y.Bus"))
 import pyatspi  # noqa: E402  (needs the accessibility bus started above)
-from gi.repository import GLib  # noqa: E402
 
 notes_file = os.path.join(os.path.dirname(os.path.realpath(PROGRAM)), "TIPOFDAY.TXT")
 with open(notes_file, "rb") as handle:
@@ -478,9 +495,9 @@ children.append(program)
 splash = wait_for("the splash", lambda: next(
     (w for w in top_windows() if w is not None and find(w, "label", None) is not None and
      any(l.name.startswith("LicenseTo : ") for l in descendants(w) if l.getRoleName() == "label")),
-    None), 10)
+    None))
 if not WAYLAND:
-    splash_props = wait_for("the splash's X window", lambda: [p for _, p in x_windows()], 5)[0]
+    splash_props = wait_for("the splash's X window", lambda: [p for _, p in x_windows()])[0]
     # A splash window has no title bar and no place in the task bar.
     if "_NET_WM_WINDOW_TYPE_SPLASH" not in splash_props:
         fail("the splash is not a splash window: " + splash_props)
@@ -494,13 +511,13 @@ screenshot("1-splash")
 print("splash shown")
 
 # After the splash's 9 s, the Read Me dialog with the first note.
-dialog = wait_for("the Read Me dialog", lambda: window_named("dialog", "Read Me"), 15)
+dialog = wait_for("the Read Me dialog", lambda: window_named("dialog", "Read Me"))
 if window_named("frame", "") is not None and any(
         l.name.startswith("LicenseTo") for l in descendants(window_named("frame", ""))):
     fail("the splash is still up")
 tip_label = wait_for("the note", lambda: next(
     (l for l in descendants(dialog) if l.getRoleName() == "label" and l.name not in
-     ("Please note...",)), None), 5)
+     ("Please note...",)), None))
 if notes and text_of(tip_label) != spoken(notes[0]):
     fail("first note reads %r, the file says %r" % (text_of(tip_label), notes[0]))
 finish = find(dialog, "push button", "Finish")
@@ -523,11 +540,11 @@ if not WAYLAND:
 
     # The dialog is centred by its frame, the whole window.
     dialog_wid = wait_for("the dialog's X window", lambda: next(
-        (int(w) for w, p in x_windows() if 'WM_NAME(UTF8_STRING) = "Read Me"' in p), None), 5)
+        (int(w) for w, p in x_windows() if 'WM_NAME(UTF8_STRING) = "Read Me"' in p), None))
     if WM_CLASS not in run("xprop", "-id", str(dialog_wid), "WM_CLASS"):
         fail("the dialog's window class is not the desktop entry's")
     placed = wait_for("the dialog framed and centred", lambda: (
-        frame_rect(dialog_wid)[3] > client_rect(dialog_wid)[3] and client_rect(dialog_wid)), 5)
+        frame_rect(dialog_wid)[3] > client_rect(dialog_wid)[3] and client_rect(dialog_wid)))
     fx, fy, fw, fh = frame_rect(dialog_wid)
     screen = connection.screen()
     off = (fx + fw / 2 - screen.width_in_pixels / 2, fy + fh / 2 - screen.height_in_pixels / 2)
@@ -553,21 +570,19 @@ if not WAYLAND:
             x_click(fx + fw // 3, fy + (placed[1] - fy) // 2, count=2)
         else:
             x_click(*buttons[0 if action == "minimise button" else 1])
-        # A loaded machine can take seconds over the window manager's round trip and the
-        # program's answer to it.
-        wait_for("the dialog back at its place after the " + action, lambda: (
-            back_in_place() and time.monotonic() > since + 0.5), 10)
+        # First the window manager acts, as the server reports it: it gives the dialog the
+        # whole screen, or takes it away. Then the dialog comes back.
+        if action == "minimise button":
+            wait_for("the window manager to minimise the dialog", lambda: any(
+                t > since for t in x_events.get(x_events.unmaps, dialog_wid)))
+        else:
+            wait_for("the window manager to maximise the dialog on the " + action, lambda: any(
+                t > since and w >= screen.width_in_pixels
+                for t, w, h in x_events.get(x_events.sizes, dialog_wid)))
+        wait_for("the dialog back at its place after the " + action, back_in_place)
         if not on_screen():
             fail("after the %s the dialog is not wholly on the screen: %r" %
                  (action, frame_rect(dialog_wid)))
-        # The window manager did act: it gave the dialog the whole screen, or took it away.
-        if action == "minimise button":
-            acted = any(t > since for t in x_events.get(x_events.unmaps, dialog_wid))
-        else:
-            acted = any(t > since and w >= screen.width_in_pixels
-                        for t, w, h in x_events.get(x_events.sizes, dialog_wid))
-        if not acted:
-            fail("the window manager did nothing on the " + action)
         print("dialog back at its place after the " + action, flush=True)
     screenshot("2b-read-me-after-window-manager")
 
@@ -591,13 +606,13 @@ for press in range(1, presses + 1):
     if notes:
         expected = spoken(notes[press % len(notes)])
         wait_for("the reader to be told note %d" % (press % len(notes) + 1),
-                 lambda: pump_events(0.05) or ("label", expected) in said, 5)
+                 lambda: pump_events(0.05) or ("label", expected) in said)
         said.clear()
 pyatspi.Registry.deregisterEventListener(on_text_inserted, "object:text-changed:insert")
 print("each Next Tip told the reader its note's text")
 if find(dialog, "check box") is not None:
     fail("the hidden check box is in the dialog's accessible tree")
-wait_for("Finish to become usable", lambda: enabled(finish), 5)
+wait_for("Finish to become usable", lambda: enabled(finish))
 print("Finish usable after %d presses of Next Tip" % presses)
 if WAYLAND:
     click(finish)
@@ -609,11 +624,11 @@ else:
 
 
 # The maximized statistics window.
-stats = wait_for("the statistics window", lambda: window_named("frame", "Velmora"), 10)
-wait_for("the dialog to close", lambda: window_named("dialog", "Read Me") is None, 5)
+stats = wait_for("the statistics window", lambda: window_named("frame", "Velmora"))
+wait_for("the dialog to close", lambda: window_named("dialog", "Read Me") is None)
 if not WAYLAND:
     stats_props = wait_for("the statistics window's X window", lambda: next(
-        (p for _, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p), None), 5)
+        (p for _, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p), None))
     if "_NET_WM_STATE_MAXIMIZED_VERT" not in stats_props:
         fail("the statistics window is not maximized")
 print("statistics window open" + ("" if WAYLAND else ", maximized"), flush=True)
@@ -621,14 +636,14 @@ separators = [a for a in descendants(stats) if a.getRoleName() == "separator"]
 if len(separators) != 2:
     fail("the statistics window has %d separators" % len(separators))
 screenshot("3-statistics")
-button = wait_for("the command button", lambda: find(stats, "push button", "Show Statistics"), 5)
+button = wait_for("the command button", lambda: find(stats, "push button", "Show Statistics"))
 click(button)
 
 # The first press shows the computer-name box, then the system-directory box.
 for index in dismiss_first_press_boxes(stats):
     screenshot("4-box-%d" % (index + 1))
 
-wait_for("the caption Refresh", lambda: find(stats, "push button", "Refresh"), 10)
+wait_for("the caption Refresh", lambda: find(stats, "push button", "Refresh"))
 user = run("id", "-un").strip()
 user_box = find(stats, "text", "User Name :")
 if user_box is None or text_of(user_box) != user:
@@ -645,7 +660,7 @@ if WAYLAND:
     # and says so in its last line, with no signal.
     compositor.kill()
     try:
-        status = program.wait(10)
+        status = program.wait(ROOM)
     except subprocess.TimeoutExpired:
         fail("the program did not end when the compositor went away")
     errors.seek(0)
@@ -696,7 +711,7 @@ screen = connection.screen()
 wait_for("the statistics window restored and framed", lambda: (
     "_NET_WM_STATE_MAXIMIZED_HORZ" not in run("xprop", "-id", str(stats_wid), "_NET_WM_STATE") and
     frame_rect(stats_wid)[2] < screen.width_in_pixels and
-    frame_rect(stats_wid)[3] > client_rect(stats_wid)[3]), 5)
+    frame_rect(stats_wid)[3] > client_rect(stats_wid)[3]))
 
 
 def frame_off_centre():
@@ -704,7 +719,7 @@ def frame_off_centre():
     return (fx + fw / 2 - screen.width_in_pixels / 2, fy + fh / 2 - screen.height_in_pixels / 2)
 
 
-deadline = time.monotonic() + 5
+deadline = time.monotonic() + ROOM
 while not all(abs(d) <= 1 for d in frame_off_centre()):
     if time.monotonic() > deadline:
         fail("the restored statistics window's frame is %r off the screen's centre (%r, %r)" %
@@ -714,12 +729,12 @@ screenshot("6b-statistics-restored")
 print("restored statistics window centred by its frame: %r off" % (frame_off_centre(),))
 set_maximized(stats_wid, True)
 wait_for("the statistics window maximised again", lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in run(
-    "xprop", "-id", str(stats_wid), "_NET_WM_STATE"), 5)
+    "xprop", "-id", str(stats_wid), "_NET_WM_STATE"))
 
 # Closing the window the way a close box does ends the process with status 0.
 close_and_wait(program)
 print("closed: exit status 0")
-wait_for("the program to leave the accessibility bus", lambda: program_app() is None, 10)
+wait_for("the program to leave the accessibility bus", lambda: program_app() is None)
 
 # Again at 150 %, straight to the statistics window (the notes switched off in the setting):
 # its readings are as legible and as whole, and the resolution counts native pixels.
@@ -731,17 +746,19 @@ scale_of_run = 1.5
 program = subprocess.Popen([PROGRAM], env=dict(env, QT_SCALE_FACTOR=str(scale_of_run)))
 children.append(program)
 wait_for("the maximized window at 1.5", lambda: next(
-    (p for _, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p), None), 25)
-stats = wait_for("the statistics window at 1.5", lambda: window_named("frame", "Velmora"), 5)
-wait_for("the command button at 1.5", lambda: find(stats, "push button", "Show Statistics"), 5)
+    (p for _, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p), None))
+stats = wait_for("the statistics window at 1.5", lambda: window_named("frame", "Velmora"))
+button = wait_for("the command button at 1.5",
+                  lambda: find(stats, "push button", "Show Statistics"))
 # The window opens with the focus on its button, which Enter presses.
 stats_wid = int(next(w for w, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p))
-subprocess.run(["xdotool", "windowactivate", "--sync", str(stats_wid)], timeout=30)
-time.sleep(0.3)
-subprocess.run(["xdotool", "key", "Return"], check=True, timeout=30)
+subprocess.run(["xdotool", "windowactivate", "--sync", str(stats_wid)], timeout=ROOM)
+wait_for("the focus on the command button", lambda: button.getState().contains(
+    pyatspi.STATE_FOCUSED))
+subprocess.run(["xdotool", "key", "Return"], check=True, timeout=ROOM)
 for _ in dismiss_first_press_boxes(stats):
     pass
-wait_for("the caption Refresh at 1.5", lambda: find(stats, "push button", "Refresh"), 10)
+wait_for("the caption Refresh at 1.5", lambda: find(stats, "push button", "Refresh"))
 refresh_and_check(stats, user, 1.5, "7-refresh-scale-1.5")
 close_and_wait(program)
 print("scale 1.5: closed: exit status 0")

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <qpa/qwindowsysteminterface.h>
 #include <sys/stat.h>
 
 using namespace velmora;
@@ -644,6 +645,43 @@ private slots:
         window->close(); // the close box
         QVERIFY(!tip.isLoaded());
         QVERIFY(form<VelmoraForm>().isLoaded());
+    }
+
+    // A maximise as openbox reports it on a busy machine: its new size comes before its new
+    // position, and the state and the size come in either order, the size even after the
+    // dialog has asked for its normal state back. None of it is a resize by the user.
+    void maximiseReportedLateOrOutOfOrder_data() {
+        QTest::addColumn<bool>("stateFirst");
+        QTest::newRow("size, then state") << false;
+        QTest::newRow("state, then size after the return") << true;
+    }
+
+    void maximiseReportedLateOrOutOfOrder() {
+        QFETCH(bool, stateFirst);
+        frmTip& tip = open("three.txt");
+        QWidget* window = tip.window();
+        test::processQueued();
+        const QRect placed = window->geometry();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        // What the platform reports, as the X11 one does from the manager's events.
+        using Reports = QWindowSystemInterface;
+        QWindow* handle = window->windowHandle();
+        const QSize margins = window->frameGeometry().size() - placed.size();
+        const auto maximised = [&] {
+            Reports::handleGeometryChange<Reports::SynchronousDelivery>(
+                handle, QRect(placed.topLeft(), area.size() - margins));
+        };
+        if (!stateFirst)
+            maximised();
+        Reports::handleWindowStateChanged<Reports::SynchronousDelivery>(handle,
+                                                                        Qt::WindowMaximized);
+        test::processQueued();
+        if (stateFirst)
+            maximised();
+        for (int i = 0; i < 4; ++i)
+            test::processQueued();
+        QCOMPARE(window->windowState(), Qt::WindowNoState);
+        QCOMPARE(window->geometry(), placed);
     }
 
     // A window manager that puts the dialog back at its own place after a return has the
