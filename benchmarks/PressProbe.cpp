@@ -13,10 +13,10 @@
 // two message boxes are answered at once.
 #include "benchmarks/Median.h"
 #include "benchmarks/RawCalls.h"
+#include "controls/FittingTextBox.h"
+#include "forms/IdleWork.h"
+#include "forms/QtDisplayFacts.h"
 #include "notes/frmTip.h"
-#include "runtime/FittingTextBox.h"
-#include "runtime/IdleWork.h"
-#include "runtime/QtDisplayFacts.h"
 #include "splash/frmSplash.h"
 #include "startup/Program.h"
 #include "statistics/VelmoraForm.h"

@@ -7,7 +7,7 @@
 //
 // Usage: velmora_reference_job NOTES_FILE
 #include "benchmarks/ReferenceWindow.h"
-#include "runtime/QtDisplayFacts.h"
+#include "forms/QtDisplayFacts.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,7 +4,7 @@
 // "designed", at its designed size (the window of seventeen fields that the splash's memory is
 // measured against).
 #include "benchmarks/ReferenceWindow.h"
-#include "runtime/QtDisplayFacts.h"
+#include "forms/QtDisplayFacts.h"
 
 #include <QApplication>
 #include <QFont>

@@ -2,10 +2,10 @@
 // a mark), beside the one piece of work any label showing the note does: laying it out once
 // in a document as wide as the box. Fitting a note too long for the box costs a number of
 // layouts that grows with the logarithm of its length, never one per character.
+#include "controls/CaptionLabel.h"
+#include "forms/RunTime.h"
 #include "notes/frmTip.h"
-#include "runtime/CaptionLabel.h"
-#include "runtime/Fonts.h"
-#include "runtime/RunTime.h"
+#include "startup/Fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -9,9 +9,9 @@
 // with its first line in a label (goal: the dialog at 0.9x of the reference's speed or
 // better, at every size, and its time linear in the size).
 #include "benchmarks/Median.h"
+#include "forms/RunTime.h"
 #include "notes/NotesSetting.h"
 #include "notes/frmTip.h"
-#include "runtime/RunTime.h"
 #include "splash/frmSplash.h"
 
 #include <QApplication>

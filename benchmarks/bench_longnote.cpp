@@ -2,9 +2,9 @@
 // 30 MB line beside one of a 1 KB line, measured alternately in the same run. The goal is the
 // long note within 2x of the short one.
 #include "benchmarks/Median.h"
+#include "controls/CaptionLabel.h"
+#include "forms/RunTime.h"
 #include "notes/frmTip.h"
-#include "runtime/CaptionLabel.h"
-#include "runtime/RunTime.h"
 
 #include <QApplication>
 #include <QDir>

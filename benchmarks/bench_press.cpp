@@ -4,7 +4,7 @@
 // process.
 #include "benchmarks/Median.h"
 #include "benchmarks/RawCalls.h"
-#include "runtime/QtDisplayFacts.h"
+#include "forms/QtDisplayFacts.h"
 #include "statistics/VelmoraForm.h"
 #include "system/linux/LinuxSystemQueries.h"
 #include "tests/support/MessageRecorder.h"

@@ -1,7 +1,7 @@
-#include "runtime/CaptionLabel.h"
+#include "controls/CaptionLabel.h"
 
-#include "runtime/Accessible.h"
-#include "runtime/TextFitting.h"
+#include "controls/TextFitting.h"
+#include "forms/Accessible.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>

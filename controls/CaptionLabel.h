@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/FittingLabel.h"
+#include "controls/FittingLabel.h"
 
 namespace velmora {
 

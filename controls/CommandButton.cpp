@@ -1,4 +1,4 @@
-#include "runtime/CommandButton.h"
+#include "controls/CommandButton.h"
 
 #include <QKeyEvent>
 #include <QPainter>

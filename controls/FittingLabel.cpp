@@ -1,7 +1,7 @@
-#include "runtime/FittingLabel.h"
+#include "controls/FittingLabel.h"
 
-#include "runtime/Accessible.h"
-#include "runtime/TextFitting.h"
+#include "controls/TextFitting.h"
+#include "forms/Accessible.h"
 
 #include <QEvent>
 #include <QResizeEvent>

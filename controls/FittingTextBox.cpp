@@ -1,6 +1,6 @@
-#include "runtime/FittingTextBox.h"
+#include "controls/FittingTextBox.h"
 
-#include "runtime/TextFitting.h"
+#include "controls/TextFitting.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

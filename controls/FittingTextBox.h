@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/TextFitting.h"
+#include "controls/TextFitting.h"
 
 #include <QLineEdit>
 

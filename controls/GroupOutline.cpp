@@ -1,4 +1,4 @@
-#include "runtime/GroupOutline.h"
+#include "controls/GroupOutline.h"
 
 #include <QPainter>
 #include <QStyleOptionGroupBox>

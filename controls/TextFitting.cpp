@@ -1,6 +1,6 @@
-#include "runtime/TextFitting.h"
+#include "controls/TextFitting.h"
 
-#include "runtime/Characters.h"
+#include "text/Characters.h"
 
 #include <QFontMetricsF>
 #include <QTextDocument>

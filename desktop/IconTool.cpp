@@ -1,6 +1,6 @@
 // Writes the program's icon: for the icon theme a PNG drawn at the given size or the SVG of the
 // same drawing; for Windows an .ico holding the drawing at each size the shell asks for.
-#include "runtime/Pictures.h"
+#include "forms/Pictures.h"
 
 #include <QBuffer>
 #include <QFile>

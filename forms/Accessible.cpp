@@ -1,4 +1,4 @@
-#include "runtime/Accessible.h"
+#include "forms/Accessible.h"
 
 #include <QAccessibleWidget>
 #include <QVariant>

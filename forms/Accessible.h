@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/Characters.h"
+#include "text/Characters.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
-#include "runtime/Form.h"
+#include "forms/Form.h"
 
-#include "runtime/Accessible.h"
-#include "runtime/IdleWork.h"
-#include "runtime/RunTime.h"
+#include "forms/Accessible.h"
+#include "forms/IdleWork.h"
+#include "forms/RunTime.h"
 
 #include <QCloseEvent>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "runtime/Pictures.h"
+#include "forms/Pictures.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "runtime/PlaceKeeper.h"
+#include "forms/PlaceKeeper.h"
 
-#include "runtime/Twips.h"
+#include "forms/Twips.h"
 
 #include <QEvent>
 #include <QWidget>

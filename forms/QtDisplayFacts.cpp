@@ -1,4 +1,4 @@
-#include "runtime/QtDisplayFacts.h"
+#include "forms/QtDisplayFacts.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,8 +1,8 @@
-#include "runtime/RunTime.h"
+#include "forms/RunTime.h"
 
-#include "runtime/Form.h"
-#include "runtime/IdleWork.h"
-#include "runtime/QtDisplayFacts.h"
+#include "forms/Form.h"
+#include "forms/IdleWork.h"
+#include "forms/QtDisplayFacts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "runtime/Twips.h"
+#include "forms/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 // The rich text of any caption (the input as UTF-16). It is one span whose only markup is
 // <u> around each marked character and the four entities; read back as plain text it shows
 // the caption with its access-key marks taken out ("&&" shows "&", a last lone "&" nothing).
-#include "runtime/CaptionLabel.h"
+#include "controls/CaptionLabel.h"
 
 #include <QString>
 #include <cstdlib>

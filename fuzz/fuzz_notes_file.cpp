@@ -6,7 +6,7 @@
 // the piece decoder allows decode in their two parts as they decode whole, and the bytes
 // taken in piece by piece give the notes of the whole.
 #include "notes/NoteList.h"
-#include "runtime/CodePage.h"
+#include "text/CodePage.h"
 
 #include <QStringList>
 #include <algorithm>

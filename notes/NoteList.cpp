@@ -1,7 +1,7 @@
 #include "notes/NoteList.h"
 
-#include "runtime/Characters.h"
-#include "runtime/CodePage.h"
+#include "text/Characters.h"
+#include "text/CodePage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "notes/NotesDialog.h"
 
-#include "runtime/PlaceKeeper.h"
+#include "forms/PlaceKeeper.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/Form.h"
 #include "notes/NoteList.h"
-#include "runtime/Form.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #include "splash/frmSplash.h"
 
+#include "controls/FittingLabel.h"
+#include "controls/GroupOutline.h"
+#include "forms/Accessible.h"
+#include "forms/Pictures.h"
+#include "forms/PlaceKeeper.h"
+#include "forms/RunTime.h"
+#include "forms/Twips.h"
 #include "notes/frmTip.h"
-#include "runtime/Accessible.h"
-#include "runtime/FittingLabel.h"
-#include "runtime/GroupOutline.h"
-#include "runtime/Pictures.h"
-#include "runtime/PlaceKeeper.h"
-#include "runtime/RunTime.h"
-#include "runtime/Twips.h"
 
 #include <QEvent>
 #include <QFrame>

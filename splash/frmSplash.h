@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/FittingLabel.h"
-#include "runtime/Form.h"
+#include "controls/FittingLabel.h"
+#include "forms/Form.h"
 
 class QFrame;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "runtime/FontConfiguration.h"
+#include "startup/FontConfiguration.h"
 
 #include <fontconfig/fontconfig.h>
 #include <system_error>

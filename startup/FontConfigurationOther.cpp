@@ -1,4 +1,4 @@
-#include "runtime/FontConfiguration.h"
+#include "startup/FontConfiguration.h"
 
 namespace velmora {
 

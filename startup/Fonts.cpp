@@ -1,4 +1,4 @@
-#include "runtime/Fonts.h"
+#include "startup/Fonts.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,13 +1,13 @@
 #include "startup/Program.h"
 
-#include "runtime/FontConfiguration.h"
-#include "runtime/Fonts.h"
-#include "runtime/IdleWork.h"
-#include "runtime/Pictures.h"
-#include "runtime/RunTime.h"
-#include "runtime/WindowClass.h"
+#include "forms/IdleWork.h"
+#include "forms/Pictures.h"
+#include "forms/RunTime.h"
+#include "startup/FontConfiguration.h"
+#include "startup/Fonts.h"
 #include "startup/GraphicalSession.h"
 #include "startup/VelmoraModule.h"
+#include "startup/WindowClass.h"
 
 #include <QApplication>
 #include <QScreen>

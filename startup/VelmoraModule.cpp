@@ -1,10 +1,9 @@
 #include "startup/VelmoraModule.h"
 
-#include "runtime/FittingLabel.h"
-#include "runtime/FixedText.h"
-#include "runtime/RunTime.h"
+#include "controls/FittingLabel.h"
+#include "forms/RunTime.h"
 #include "splash/frmSplash.h"
-#include "statistics/VelmoraForm.h"
+#include "text/FixedText.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "runtime/WindowClass.h"
+#include "startup/WindowClass.h"
 
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>

@@ -1,6 +1,6 @@
 // What the statistics window's first press meets for the first time, made ready in idle time.
-#include "runtime/FittingTextBox.h"
-#include "runtime/IdleWork.h"
+#include "controls/FittingTextBox.h"
+#include "forms/IdleWork.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
 

@@ -1,12 +1,12 @@
 // The memory, display and disk readings of the statistics window.
-#include "runtime/CodePage.h"
-#include "runtime/FittingTextBox.h"
-#include "runtime/RunTime.h"
-#include "runtime/Twips.h"
+#include "controls/FittingTextBox.h"
+#include "forms/RunTime.h"
+#include "forms/Twips.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
 #include "statistics/readings/NumberPattern.h"
 #include "system/core/Checked.h"
+#include "text/CodePage.h"
 
 #include <QLocale>
 #include <limits>

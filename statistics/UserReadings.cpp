@@ -1,6 +1,6 @@
 // The user, computer, directory, keyboard and colour readings of the statistics window.
-#include "runtime/FittingTextBox.h"
-#include "runtime/RunTime.h"
+#include "controls/FittingTextBox.h"
+#include "forms/RunTime.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
 #include "system/core/Checked.h"

@@ -1,12 +1,12 @@
 #include "statistics/VelmoraForm.h"
 
-#include "runtime/Accessible.h"
-#include "runtime/CommandButton.h"
-#include "runtime/FittingLabel.h"
-#include "runtime/FittingTextBox.h"
-#include "runtime/Pictures.h"
-#include "runtime/RunTime.h"
-#include "runtime/Twips.h"
+#include "controls/CommandButton.h"
+#include "controls/FittingLabel.h"
+#include "controls/FittingTextBox.h"
+#include "forms/Accessible.h"
+#include "forms/Pictures.h"
+#include "forms/RunTime.h"
+#include "forms/Twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "runtime/FittingLabel.h"
-#include "runtime/FixedText.h"
-#include "runtime/Form.h"
+#include "controls/FittingLabel.h"
+#include "forms/Form.h"
 #include "system/core/RuntimeError.h"
+#include "text/FixedText.h"
 
 #include <QString>
 #include <array>

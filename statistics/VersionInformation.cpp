@@ -1,11 +1,11 @@
 // The operating-system and processor readings of the statistics window.
-#include "runtime/FittingTextBox.h"
-#include "runtime/FixedText.h"
-#include "runtime/RunTime.h"
+#include "controls/FittingTextBox.h"
+#include "forms/RunTime.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
 #include "statistics/readings/OperatingSystemName.h"
 #include "statistics/readings/ProcessorClass.h"
+#include "text/FixedText.h"
 
 namespace velmora {
 

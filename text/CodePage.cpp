@@ -1,10 +1,11 @@
-#include "runtime/CodePage.h"
+#include "text/CodePage.h"
 
-#include "runtime/Characters.h"
-#include "system/core/SystemCodePage.h"
+#include "text/Characters.h"
+#include "text/SystemCodePage.h"
 
 #include <QStringEncoder>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace velmora::CodePage {
@@ -53,24 +54,49 @@ bool utf8Cut(QByteArrayView bytes, qsizetype at) {
     return true;
 }
 
-// The text in the code page `name` for a text with characters the code page lacks, each of
-// which becomes one "?": converters substitute in ways of their own (0x1A, a geta mark), and
-// Qt's ICU converters keep their error once set, so each character is encoded on its own and
-// a new encoder follows one that failed.
-QByteArray encodeLacking(const std::string& name, QStringView text) {
-    std::optional<QStringEncoder> encoder(std::in_place, name.c_str(),
-                                          QStringEncoder::Flag::Stateless);
+// Makes in place an encoder of the code page `name`, the platform's own 8-bit one for an
+// empty name. Never moved: Qt's ICU converters count their errors through the address of the
+// encoder they were made in.
+void makeEncoder(std::optional<QStringEncoder>& encoder, const std::string& name,
+                 QStringEncoder::Flags flags = QStringEncoder::Flag::Stateless) {
+    if (name.empty())
+        encoder.emplace(QStringEncoder::System, flags);
+    else
+        encoder.emplace(name.c_str(), flags);
+}
+
+// The UTF-8 bytes of the text, at most `maxBytes` of them, never cut inside a character.
+QByteArray utf8Cut(QStringView text, qsizetype maxBytes) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    qsizetype end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+        --end;
+    bytes.truncate(end);
+    return bytes;
+}
+
+// The text in the code page one character at a time, so that a character the code page lacks
+// becomes one "?" and a cut falls between characters: converters substitute in ways of their
+// own ("??" for a pair, 0x1A, a geta mark), and Qt's ICU converters keep their error past
+// resetState(), so a new encoder follows one that failed.
+QByteArray encodeEach(const std::string& name, QStringView text, qsizetype maxBytes) {
+    std::optional<QStringEncoder> encoder;
+    makeEncoder(encoder, name);
     QByteArray out;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = characterLength(text, i);
         encoder->resetState();
-        const QByteArray bytes = encoder->encode(text.sliced(i, length));
-        if (encoder->hasError()) {
-            out.append('?');
-            encoder.emplace(name.c_str(), QStringEncoder::Flag::Stateless);
-        } else {
-            out.append(bytes);
-        }
+        QByteArray bytes = encoder->encode(text.sliced(i, length));
+        const bool lacking = encoder->hasError();
+        if (lacking || (bytes.startsWith('?') && text[i] != u'?'))
+            bytes = "?";
+        if (lacking)
+            makeEncoder(encoder, name);
+        if (out.size() + bytes.size() > maxBytes)
+            break;
+        out.append(bytes);
         i += length;
     }
     return out;
@@ -86,17 +112,28 @@ QString decode(QByteArrayView bytes) {
 QByteArray encode(QStringView text) {
     const std::string name = systemCodePageName();
     if (name != "UTF-8") {
-        if (name.empty())
-            return QStringEncoder(QStringEncoder::System).encode(text);
-        QStringEncoder encoder(name.c_str());
-        if (encoder.isValid()) {
-            QByteArray whole = encoder.encode(text);
-            if (!encoder.hasError())
+        std::optional<QStringEncoder> encoder;
+        makeEncoder(encoder, name, QStringEncoder::Flag::Default);
+        if (encoder->isValid()) {
+            QByteArray whole = encoder->encode(text);
+            if (!encoder->hasError())
                 return whole;
-            return encodeLacking(name, text);
+            return encodeEach(name, text, std::numeric_limits<qsizetype>::max());
         }
     }
     return text.toUtf8();
+}
+
+QByteArray encode(QStringView text, qsizetype maxBytes) {
+    return encodeIn(systemCodePageName(), text, maxBytes);
+}
+
+QByteArray encodeIn(const std::string& codePage, QStringView text, qsizetype maxBytes) {
+    std::optional<QStringEncoder> encoder;
+    makeEncoder(encoder, codePage);
+    if (codePage == "UTF-8" || !encoder->isValid())
+        return utf8Cut(text, maxBytes);
+    return encodeEach(codePage, text, maxBytes);
 }
 
 PieceDecoder::PieceDecoder() : decoder_(systemDecoder(utf8_)) {}

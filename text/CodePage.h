@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
+#include <string>
 
 namespace velmora {
 
@@ -20,6 +21,11 @@ QString decode(QByteArrayView bytes);
 
 // The bytes of the text; characters that the code page lacks become "?".
 QByteArray encode(QStringView text);
+// The same, at most `maxBytes` bytes of it, never cut inside a character.
+QByteArray encode(QStringView text, qsizetype maxBytes);
+// encode() in the code page named as a locale names it ("ISO-8859-15"); one this program
+// cannot convert to keeps the text's UTF-8.
+QByteArray encodeIn(const std::string& codePage, QStringView text, qsizetype maxBytes);
 
 // decode() for bytes that come in pieces, so that no copy of the whole is needed: when every
 // piece but the last ends where cut() allows, the pieces' texts joined are the text decode()

@@ -1,6 +1,6 @@
-#include "runtime/FixedText.h"
+#include "text/FixedText.h"
 
-#include "runtime/CodePage.h"
+#include "text/CodePage.h"
 
 namespace velmora {
 

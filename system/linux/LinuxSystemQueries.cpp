@@ -1,9 +1,8 @@
 #include "system/linux/LinuxSystemQueries.h"
 
 #include "system/core/BufferRule.h"
-#include "system/core/SystemCodePage.h"
-#include "system/linux/LinuxCodePage.h"
 #include "system/linux/LinuxParsers.h"
+#include "text/CodePage.h"
 
 #include <algorithm>
 #include <climits>
@@ -213,8 +212,8 @@ BOOL LinuxSystemQueries::GetVersionExA(OSVERSIONINFOA* info) {
         }
     }
     // os-release is UTF-8 whatever the locale (os-release(5)); the record holds the code page.
-    const std::string text =
-        utf8ToCodePage(name.value_or(release), systemCodePageName(), sizeof info->szCSDVersion - 1);
+    const QByteArray text = CodePage::encode(QString::fromStdString(name.value_or(release)),
+                                             sizeof info->szCSDVersion - 1);
     std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
     std::memcpy(info->szCSDVersion, text.data(), text.size());
     return 1;
@@ -262,7 +261,7 @@ BOOL LinuxSystemQueries::GetComputerNameA(char* buffer, std::int32_t* size) {
     // The first label of the host name, in the code page and no longer than the longest name
     // Windows gives, 15 bytes, cut between characters. Names beyond ASCII are set as UTF-8.
     name =
-        utf8ToCodePage(std::string_view(name).substr(0, name.find('.')), systemCodePageName(), 15);
+        CodePage::encode(QString::fromStdString(name.substr(0, name.find('.'))), 15).toStdString();
     if (name.empty())
         return 0;
     if (!writeTextWithNul(name, buffer, *size)) {

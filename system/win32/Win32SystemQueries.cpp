@@ -2,7 +2,6 @@
 
 #include "system/core/ClusterCounters.h"
 #include "system/core/DriveRoot.h"
-#include "system/core/SystemCodePage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,11 +22,6 @@ namespace velmora {
 SystemQueries& sys() {
     static win32_backend::Win32SystemQueries native;
     return installedOr(native);
-}
-
-std::string systemCodePageName() {
-    // The A functions answer in the ANSI code page, which Qt's own 8-bit conversion uses.
-    return {};
 }
 
 namespace win32_backend {

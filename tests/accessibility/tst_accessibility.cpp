@@ -1,10 +1,10 @@
 // What a screen reader finds in each window, read through QAccessible: every control has a
 // name and a description, each field is named by the label beside it, and buttons and texts
 // by their captions as shown.
+#include "controls/CaptionLabel.h"
+#include "controls/FittingTextBox.h"
+#include "forms/Accessible.h"
 #include "notes/frmTip.h"
-#include "runtime/Accessible.h"
-#include "runtime/CaptionLabel.h"
-#include "runtime/FittingTextBox.h"
 #include "splash/frmSplash.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"

@@ -1,9 +1,9 @@
 // The fitting rule on its own, against a box that takes a text of `kept` units at `points` pt
 // when points x kept is within its budget: the designed size when the text fits, the largest
 // half-point step down that fits, never below 7 pt, and then as much of the text as fits.
-#include "runtime/FittingLabel.h"
-#include "runtime/Fonts.h"
-#include "runtime/TextFitting.h"
+#include "controls/FittingLabel.h"
+#include "controls/TextFitting.h"
+#include "startup/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // The icon file that velmora.exe carries, as the icon tool writes it: every size the shell asks
 // for, each the drawing made for that size, read back by an icon reader that knows nothing of
 // how it was written.
-#include "runtime/Pictures.h"
+#include "forms/Pictures.h"
 
 #include <QImageReader>
 #include <QProcess>

@@ -1,7 +1,7 @@
+#include "controls/CaptionLabel.h"
 #include "notes/NoteList.h"
 #include "notes/NotesSetting.h"
 #include "notes/frmTip.h"
-#include "runtime/CaptionLabel.h"
 #include "statistics/VelmoraForm.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/NotesDialogRun.h"

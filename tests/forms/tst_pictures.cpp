@@ -1,6 +1,6 @@
 // The program's one drawing at every size it is used at: crisp (its 16 colours only, no
 // blended edge), drawn for each size rather than scaled, and the same boxes in its SVG.
-#include "runtime/Pictures.h"
+#include "forms/Pictures.h"
 
 #include <QRegularExpression>
 #include <QSet>

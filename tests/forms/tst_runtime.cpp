@@ -1,6 +1,6 @@
-#include "runtime/Form.h"
-#include "runtime/IdleWork.h"
-#include "runtime/RunTime.h"
+#include "forms/Form.h"
+#include "forms/IdleWork.h"
+#include "forms/RunTime.h"
 #include "system/core/Checked.h"
 #include "tests/support/MessageRecorder.h"
 

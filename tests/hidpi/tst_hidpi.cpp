@@ -3,11 +3,11 @@
 // in inches, so their device-pixel size follows twips x 96 x scale / 1440; the screen
 // resolution counts the screen's native pixels; and a screen with less room than the
 // statistics window's design scrolls it, so that every control stays reachable.
+#include "controls/CaptionLabel.h"
+#include "controls/FittingTextBox.h"
+#include "forms/Pictures.h"
+#include "forms/Twips.h"
 #include "notes/frmTip.h"
-#include "runtime/CaptionLabel.h"
-#include "runtime/FittingTextBox.h"
-#include "runtime/Pictures.h"
-#include "runtime/Twips.h"
 #include "splash/frmSplash.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"

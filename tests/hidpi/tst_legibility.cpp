@@ -3,11 +3,11 @@
 // label's caption, wrapped at word boundaries, fits the part of its box that shows, each text
 // box's reading fits or is elided with the whole reading in its tooltip and description, and
 // no font is smaller than 7 pt. Qt's own layout of each label is the measure.
+#include "controls/CaptionLabel.h"
+#include "controls/FittingLabel.h"
+#include "controls/FittingTextBox.h"
+#include "forms/Accessible.h"
 #include "notes/frmTip.h"
-#include "runtime/Accessible.h"
-#include "runtime/CaptionLabel.h"
-#include "runtime/FittingLabel.h"
-#include "runtime/FittingTextBox.h"
 #include "splash/frmSplash.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"

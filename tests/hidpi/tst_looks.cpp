@@ -6,9 +6,9 @@
 // by 3:1, as do the separators; the focus is visible and unlike the default button; a window
 // larger than the screen keeps its top-left on it, and the statistics window opens on its
 // focused button.
+#include "controls/CaptionLabel.h"
+#include "controls/FittingTextBox.h"
 #include "notes/frmTip.h"
-#include "runtime/CaptionLabel.h"
-#include "runtime/FittingTextBox.h"
 #include "splash/frmSplash.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"

@@ -1,9 +1,9 @@
-#include "runtime/QtDisplayFacts.h"
-#include "system/linux/LinuxCodePage.h"
+#include "forms/QtDisplayFacts.h"
 #include "system/linux/LinuxParsers.h"
 #include "system/linux/LinuxSystemQueries.h"
 #include "tests/support/TestData.h"
 #include "tests/support/XServer.h"
+#include "text/CodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -1091,9 +1091,7 @@ private slots:
         if (codePage != "NO-SUCH-CODESET" &&
             !QStringEncoder(codePage.toLatin1().constData()).isValid())
             QSKIP("Qt converts no text to this code page here");
-        const std::string bytes =
-            utf8ToCodePage(name.toStdString(), codePage.toStdString(), std::size_t(maxBytes));
-        QTEST(QByteArray::fromStdString(bytes), "expected");
+        QTEST(CodePage::encodeIn(codePage.toStdString(), name, maxBytes), "expected");
     }
 
     void versionRecordOfTheWrongSizeIsRefused() {

@@ -1,7 +1,7 @@
 #include "notes/NoteList.h"
 #include "notes/NotesFile.h"
-#include "runtime/CodePage.h"
 #include "tests/support/NotesFixture.h"
+#include "text/CodePage.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // "MS Sans Serif" would fall back to a face of other metrics: the program's substitutions
 // make both Liberation Sans, and the windows' default font is Liberation Sans at 8 pt. The
 // configuration is read ahead, as the program reads it.
-#include "runtime/FittingLabel.h"
-#include "runtime/FontConfiguration.h"
-#include "runtime/Fonts.h"
+#include "controls/FittingLabel.h"
 #include "splash/frmSplash.h"
+#include "startup/FontConfiguration.h"
+#include "startup/Fonts.h"
 #include "startup/VelmoraModule.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScriptedSystemQueries.h"

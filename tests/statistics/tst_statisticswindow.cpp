@@ -1,4 +1,4 @@
-#include "runtime/IdleWork.h"
+#include "forms/IdleWork.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/StatisticsFixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/Fonts.h"
-#include "runtime/RunTime.h"
+#include "forms/RunTime.h"
+#include "startup/Fonts.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/RunTime.h"
+#include "forms/RunTime.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScriptedSystemQueries.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/FittingTextBox.h"
-#include "runtime/RunTime.h"
-#include "runtime/Twips.h"
+#include "controls/FittingTextBox.h"
+#include "forms/RunTime.h"
+#include "forms/Twips.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
 #include "system/core/BufferRule.h"

@@ -2,14 +2,14 @@
 // queries are read in it, and texts handed to a query are written in it. The cases in an
 // ISO-8859-1, a GB18030, an EUC-JP and a KOI8-R locale run in a child of this program, in a locale
 // that the test makes for itself.
+#include "controls/CaptionLabel.h"
 #include "notes/NoteList.h"
 #include "notes/frmTip.h"
-#include "runtime/CaptionLabel.h"
-#include "runtime/CodePage.h"
-#include "system/core/SystemCodePage.h"
 #include "system/linux/LinuxSystemQueries.h"
 #include "tests/support/NotesFixture.h"
 #include "tests/support/StatisticsFixture.h"
+#include "text/CodePage.h"
+#include "text/SystemCodePage.h"
 
 #include <QApplication>
 #include <QMap>
