@@ -1,28 +1,39 @@
-// The reference of the whole job: a plain Qt Widgets program that does what Velmora does as a
-// user meets it, with Qt's own widgets as they come: a frameless splash of the designed size
-// with its eight labels and a picture for 9 s, a "Read Me" dialog that shows the notes of a file
-// one line at a time, its Next Tip and Finish buttons where Velmora's are, then the statistics
-// window of ReferenceWindow.h with its captions, maximised. No fitting, no layout care, no
-// rehearsal: what a plain program of the same screens costs.
+// The reference of the whole-run benchmark: the whole job as a good engineer would write it in
+// plain Qt Widgets, with Qt's widgets and its own readings as they come. A frameless splash of
+// the designed size with its eight labels and a picture for 9 s; then a "Read Me" dialog that
+// reads the notes file and shows one line of it per Next Tip, whose Finish is enabled and made
+// the default once the notes have gone round; then the statistics window, maximised, with its
+// seventeen read-only fields and captions at their designed places, whose button shows the two
+// information boxes on its first press and fills the fields on every press.
 //
 // Usage: velmora_reference_job NOTES_FILE
-#include "benchmarks/ReferenceWindow.h"
-#include "forms/QtDisplayFacts.h"
-
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QStorageInfo>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTimer>
+#include <array>
 #include <memory>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
+// Twips at the logical DPI of 96: 15 to a pixel.
 QRect place(int left, int top, int width, int height) {
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
@@ -35,16 +46,23 @@ QFont font(const char* family, double points, bool bold = false, bool italic = f
     return f;
 }
 
-QLabel* label(QWidget* parent, const char* text, QRect at, const QFont& font, Qt::Alignment align,
-              const QColor& colour = QColor(0, 0, 0)) {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
+QLabel* label(QWidget* parent, const QString& text, QRect at, const QFont& font,
+              Qt::Alignment align, const QColor& colour = QColor()) {
+    auto* l = new QLabel(text, parent);
     l->setFont(font);
     l->setAlignment(align | Qt::AlignTop);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
+    if (colour.isValid()) {
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        l->setPalette(palette);
+    }
     l->setGeometry(at);
     return l;
+}
+
+QString userName() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry != nullptr ? QString::fromLocal8Bit(entry->pw_name) : QString::number(geteuid());
 }
 
 QWidget* splash() {
@@ -60,21 +78,21 @@ QWidget* splash() {
     auto* logo = new QLabel(frame);
     logo->setPixmap(picture);
     logo->setGeometry(place(360, 795, 1815, 2385));
-    label(frame, "LicenseTo : user", place(120, 240, 6855, 255), font("Arial", 8.25),
-          Qt::AlignRight);
-    label(frame, "A Velmora Labs utility", place(2475, 705, 3030, 240),
+    label(frame, QStringLiteral("LicenseTo : ") + userName(), place(120, 240, 6855, 255),
+          font("Arial", 8.25), Qt::AlignRight);
+    label(frame, QStringLiteral("A Velmora Labs utility"), place(2475, 705, 3030, 240),
           font("Arial", 9.75, true, true), Qt::AlignLeft, QColor(255, 0, 0));
-    label(frame, "Velmora", place(2520, 1140, 1950, 615), font("Arial", 26.25, true), Qt::AlignLeft,
-          QColor(0, 0, 255));
-    label(frame, "Platform : Linux", place(2790, 2340, 4065, 360), font("Arial", 15.75, true),
-          Qt::AlignRight);
-    label(frame, "Version        : 1.0.0", place(2775, 2700, 2040, 285), font("Arial", 12, true),
-          Qt::AlignRight);
-    label(frame, "Copyright : (c) 2026 Velmora Labs", place(3600, 3060, 3255, 255),
+    label(frame, QStringLiteral("Velmora"), place(2520, 1140, 1950, 615),
+          font("Arial", 26.25, true), Qt::AlignLeft, QColor(0, 0, 255));
+    label(frame, QStringLiteral("Platform : Linux"), place(2790, 2340, 4065, 360),
+          font("Arial", 15.75, true), Qt::AlignRight);
+    label(frame, QStringLiteral("Version        : 1.0.0"), place(2775, 2700, 2040, 285),
+          font("Arial", 12, true), Qt::AlignRight);
+    label(frame, QStringLiteral("Copyright : (c) 2026 Velmora Labs"), place(3600, 3060, 3255, 255),
           font("Arial", 8.25), Qt::AlignLeft);
-    label(frame, "Company : Velmora Labs", place(3600, 3390, 3135, 255), font("Arial", 8.25),
-          Qt::AlignLeft);
-    label(frame, "Warning : This program is protected by copyright law.",
+    label(frame, QStringLiteral("Company : Velmora Labs"), place(3600, 3390, 3135, 255),
+          font("Arial", 8.25), Qt::AlignLeft);
+    label(frame, QStringLiteral("Warning : This program is protected by copyright law."),
           place(150, 3660, 6495, 315), font("Arial", 8.25), Qt::AlignLeft);
     return window;
 }
@@ -94,55 +112,166 @@ QStringList notes(const QString& path) {
     return all;
 }
 
+// A figure of /proc/meminfo in bytes.
+qint64 memoryFigure(const QByteArray& meminfo, const char* name) {
+    for (const QByteArray& line : meminfo.split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+qint64 processSize() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    return status.open(QIODevice::ReadOnly) ? memoryFigure(status.readAll(), "VmSize") : 0;
+}
+
+struct Field {
+    const char* caption;
+    int captionLeft, captionTop, captionWidth, captionHeight;
+    int left, top, width;
+    double points;
+};
+
+// The seventeen fields in the window's order, each with its caption.
+constexpr std::array<Field, 17> Fields = {{
+    {"User Name :", 120, 360, 1215, 375, 1560, 240, 5295, 13.5},
+    {"Total Physical Memory (Bytes)", 120, 1200, 1215, 495, 1560, 1080, 2055, 12},
+    {"Total Available Memory (Bytes)", 120, 2040, 1215, 495, 1560, 1920, 2055, 12},
+    {"Total Disk Space (Bytes)", 120, 2880, 1215, 495, 1560, 2760, 2055, 12},
+    {"Total Free Disk Space (Bytes)", 120, 3720, 1215, 375, 1560, 3600, 2055, 12},
+    {"Current Drive", 120, 4560, 1215, 375, 1560, 4440, 735, 12},
+    {"Screen Resolution", 120, 5640, 1215, 375, 1560, 5520, 2175, 12},
+    {"Number of Colors :", 120, 6480, 1335, 375, 1560, 6360, 2175, 12},
+    {"Total Virtual Memory (Bytes)", 3840, 1200, 1215, 495, 5280, 1080, 2055, 12},
+    {"Total Available Virtual Memory (Bytes)", 3840, 1920, 1215, 615, 5280, 1920, 2055, 12},
+    {"Operating System", 7800, 1200, 1215, 375, 9360, 1080, 2295, 12},
+    {"Version", 7800, 2040, 1215, 375, 9360, 1920, 2295, 12},
+    {"Build Number", 7800, 2880, 1215, 375, 9360, 2760, 2295, 12},
+    {"Service Pack", 7800, 3720, 1215, 375, 9360, 3600, 2295, 12},
+    {"Processor", 7800, 4560, 1215, 375, 9360, 4440, 2295, 12},
+    {"No. of Function Keys in your Keyboard :", 7800, 5520, 1215, 615, 9360, 5520, 2295, 12},
+    {"Number of System Colors :", 7800, 6480, 1335, 375, 9360, 6360, 2295, 12},
+}};
+
+QWidget* statisticsWindow() {
+    auto* window = new QWidget;
+    window->setWindowTitle(QStringLiteral("Velmora"));
+    auto* client = new QWidget(window);
+    client->setFixedSize(11880 / 15, 8295 / 15);
+    auto* layout = new QGridLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(client, 0, 0, Qt::AlignCenter);
+    std::array<QLineEdit*, 17> boxes{};
+    for (std::size_t i = 0; i < Fields.size(); ++i) {
+        const Field& f = Fields[i];
+        auto* caption = new QLabel(QString::fromLatin1(f.caption), client);
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        caption->setGeometry(place(f.captionLeft, f.captionTop, f.captionWidth, f.captionHeight));
+        auto* box = new QLineEdit(client);
+        box->setFont(font("MS Sans Serif", f.points, true));
+        box->setReadOnly(true);
+        box->setEnabled(false);
+        box->setGeometry(place(f.left, f.top, f.width, 615));
+        boxes[i] = box;
+    }
+    auto* button = new QPushButton(QStringLiteral("&Show Statistics"), client);
+    button->setGeometry(place(3360, 7440, 4455, 735));
+    QObject::connect(button, &QPushButton::clicked, window, [window, boxes, button] {
+        if (button->text() == QLatin1String("&Show Statistics")) {
+            QMessageBox::information(window, QStringLiteral("Velmora"),
+                                     QStringLiteral("The name of this computer is --> ") +
+                                         QSysInfo::machineHostName());
+            QMessageBox::information(window, QStringLiteral("Velmora"),
+                                     QStringLiteral("Your temporary windows directory is --->") +
+                                         QLibraryInfo::path(QLibraryInfo::LibrariesPath));
+            button->setText(QStringLiteral("Refresh"));
+        }
+        boxes[0]->setText(userName());
+        QFile meminfo(QStringLiteral("/proc/meminfo"));
+        const QByteArray memory = meminfo.open(QIODevice::ReadOnly) ? meminfo.readAll() : "";
+        boxes[1]->setText(QLocale::c().toString(memoryFigure(memory, "MemTotal")));
+        boxes[2]->setText(QLocale::c().toString(memoryFigure(memory, "MemAvailable")));
+        const QStorageInfo disk(QCoreApplication::applicationDirPath());
+        boxes[3]->setText(QLocale::c().toString(disk.bytesTotal()));
+        boxes[4]->setText(QLocale::c().toString(disk.bytesAvailable()));
+        boxes[5]->setText(disk.rootPath());
+        const QScreen* screen = window->screen();
+        const QSize pixels = screen->size() * screen->devicePixelRatio();
+        boxes[6]->setText(QStringLiteral("%1 X %2").arg(pixels.width()).arg(pixels.height()));
+        boxes[7]->setText(QString::number(qint64(1) << std::min(screen->depth(), 24)));
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        const qint64 space =
+            limit.rlim_cur == RLIM_INFINITY ? (qint64(1) << 47) : qint64(limit.rlim_cur);
+        boxes[8]->setText(QLocale::c().toString(space));
+        boxes[9]->setText(QLocale::c().toString(space - processSize()));
+        boxes[10]->setText(QSysInfo::kernelType());
+        const QStringList release = QSysInfo::kernelVersion().split(u'.');
+        boxes[11]->setText(release.value(0) + u'.' + release.value(1));
+        boxes[12]->setText(QStringLiteral("0"));
+        boxes[13]->setText(QSysInfo::prettyProductName());
+        boxes[14]->setText(QSysInfo::currentCpuArchitecture());
+        boxes[15]->setText(QStringLiteral("12"));
+        boxes[16]->setText(QString::number(window->palette().color(QPalette::Button).rgb()));
+    });
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    velmora::installQtDisplayFacts();
-    for (const char* family : {"MS Sans Serif", "Arial"})
-        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("Liberation Sans"));
     const QString notesFile = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     std::unique_ptr<QWidget> first(splash());
     std::unique_ptr<QWidget> window;
-    QDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Read Me"));
-    dialog.resize(place(0, 0, 5415, 4290).size());
-    auto* panel = new QFrame(&dialog);
-    panel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    panel->setAutoFillBackground(true);
-    panel->setPalette(QPalette(QColor(255, 255, 255)));
-    panel->setGeometry(place(120, 120, 3855, 3675));
-    label(panel, "Please note...", place(540, 180, 2655, 255), font("MS Sans Serif", 9.75, true),
-          Qt::AlignLeft, QColor(255, 0, 255));
-    QLabel* note =
-        label(panel, "", place(180, 840, 3495, 4395), font("MS Sans Serif", 9.75), Qt::AlignLeft);
-    note->setWordWrap(true);
-    auto* next = new QPushButton(QStringLiteral("&Next Tip"), &dialog);
-    next->setGeometry(place(4080, 600, 1215, 375));
-    next->setDefault(true);
-    auto* finish = new QPushButton(QStringLiteral("&Finish"), &dialog);
-    finish->setGeometry(place(4080, 120, 1215, 375));
-    finish->setEnabled(false);
-
-    const QStringList all = notes(notesFile);
+    std::unique_ptr<QDialog> dialog;
+    QStringList all;
     qsizetype shown = 0;
-    note->setText(all.value(0));
-    QObject::connect(next, &QPushButton::clicked, [&] {
-        ++shown;
-        note->setText(all.value(shown % all.size()));
-        if (shown + 1 >= all.size())
-            finish->setEnabled(true);
-    });
-    QObject::connect(finish, &QPushButton::clicked, [&] {
-        dialog.close();
-        window.reset(referenceWindow(true));
-        window->showMaximized();
-    });
+    const auto showNotes = [&] {
+        dialog = std::make_unique<QDialog>();
+        dialog->setWindowTitle(QStringLiteral("Read Me"));
+        dialog->resize(place(0, 0, 5415, 4290).size());
+        auto* panel = new QFrame(dialog.get());
+        panel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        panel->setAutoFillBackground(true);
+        panel->setPalette(QPalette(QColor(255, 255, 255)));
+        panel->setGeometry(place(120, 120, 3855, 3675));
+        label(panel, QStringLiteral("Please note..."), place(540, 180, 2655, 255),
+              font("MS Sans Serif", 9.75, true), Qt::AlignLeft, QColor(255, 0, 255));
+        QLabel* note = label(panel, QString(), place(180, 840, 3495, 4395),
+                             font("MS Sans Serif", 9.75), Qt::AlignLeft, QColor(0, 0, 0));
+        note->setWordWrap(true);
+        auto* next = new QPushButton(QStringLiteral("&Next Tip"), dialog.get());
+        next->setGeometry(place(4080, 600, 1215, 375));
+        next->setDefault(true);
+        auto* finish = new QPushButton(QStringLiteral("&Finish"), dialog.get());
+        finish->setGeometry(place(4080, 120, 1215, 375));
+        finish->setEnabled(false);
+        all = notes(notesFile);
+        note->setText(all.value(0));
+        QObject::connect(next, &QPushButton::clicked, [&all, &shown, note, next, finish] {
+            ++shown;
+            note->setText(all.value(shown % all.size()));
+            // Once round, back at the first note: Finish may end the notes.
+            if (shown % all.size() == 0 && !finish->isEnabled()) {
+                finish->setEnabled(true);
+                next->setDefault(false);
+                finish->setDefault(true);
+            }
+        });
+        QObject::connect(finish, &QPushButton::clicked, [&] {
+            dialog->close();
+            window.reset(statisticsWindow());
+            window->showMaximized();
+        });
+        dialog->show();
+    };
     first->show();
-    QTimer::singleShot(9000, [&] {
+    QTimer::singleShot(9000, Qt::PreciseTimer, [&] {
         first.reset();
-        dialog.show();
+        showNotes();
     });
     const int status = QApplication::exec();
     window.reset();

@@ -1,27 +1,29 @@
 #!/usr/bin/python3
-"""A whole run of Velmora as a user meets it, beside a plain Qt program doing the same.
+"""A whole run of Velmora as a user meets it, beside a plain Qt program of the same job.
 
 Both run as fresh processes on an X server of the benchmark's own (Xvfb with openbox), driven
-through the XTEST extension as a user's keys and clicks would be. Velmora: start, the splash
-(its real 9 s), the Read Me dialog paged round to Finish, the statistics window, the first
-press with its two boxes, three Refresh, close. The reference (ReferenceRun.cpp): start, its
-window, the first click with its two boxes, three clicks, close. Rounds alternate the two.
+through the XTEST extension as a user's keys and clicks would be, round after round in turn:
+start, the splash (its real 9 s), the Read Me dialog paged once round its notes to Finish, the
+statistics window, the first press with its two boxes, three Refresh, close. The plain program
+is ReferenceJob.cpp; both read the notes file beside VELMORA.
 
-Reported, as medians of the rounds:
-  - peak resident memory of the whole run (the kernel's ru_maxrss at the end) and the
-    processor time of all threads (user + system);
-  - peak resident memory during the splash (VmHWM read every 20 ms while it is on screen, the
-    last reading before it goes, and the reading a second after it maps), beside the peak of
-    the reference's window at its designed size a second after it maps;
-  - each press, from the click (for the first, from the Return that dismisses its last box)
-    to the last damage the X server reports on the window (the DAMAGE extension), with the
-    window quiet for 300 ms after it.
+Each step a user waits for is timed from what starts it to the last damage the X server reports
+(the DAMAGE extension) on the window that shows its result, with that window quiet for 300 ms
+after it; a window is watched from its creation on:
+  - first paint: the process started, to the splash painted;
+  - Read Me: the splash unmapped, to the dialog painted;
+  - Next: a click on Next Tip, to the next note painted (all presses of a round pooled);
+  - Finish: the click, to the statistics window painted;
+  - first box: the first click on the button, to the computer-name box painted;
+  - fields: the Return that dismisses the second box, to the fields painted;
+  - Refresh: a later click, to the fields painted (three a round, pooled).
+And of the whole run, from wait4: the peak resident memory and the processor time of all
+threads; and the peak resident memory while the splash is up (VmHWM, read every 20 ms).
 
-With JOB (ReferenceJob.cpp), the same whole run is also measured against a plain Qt program of
-the whole job: the same splash, notes dialog and window, driven the same way, with the notes
-file beside VELMORA.
+Reported: the medians of the rounds, the ratio to the plain program and the spread of the
+ratios of single rounds (each round's figure over the plain program's in the same round).
 
-Usage: bench_run.py VELMORA REFERENCE [ROUNDS [JOB]]
+Usage: bench_run.py VELMORA REFERENCE_JOB [ROUNDS]
 """
 import os
 import select
@@ -37,7 +39,9 @@ from Xlib.ext import damage, xtest
 from Xlib.protocol import event as xevent
 
 QUIET = 0.3
-GOALS = {"memory": 1.05, "cpu": 1.25, "splash": 1.05, "press": 1.2}
+# Goals as ratios to the plain program: at most these.
+GOALS = {"memory": 1.00, "cpu": 1.00, "splash": 1.00, "first paint": 1.00, "Read Me": 1.00,
+         "Next": 1.00, "Finish": 1.00, "first box": 0.80, "fields": 1.00, "Refresh": 1.00}
 
 
 def start_server():
@@ -54,76 +58,95 @@ def start_server():
         number += chunk
     os.close(read)
     name = ":" + number.decode().strip()
-    manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=name),
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=name),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return name, [manager, server]
 
 
 class Screen:
+    """The server's reports of every top-level window: its creation, maps, unmaps and damage,
+    each with the time it arrived."""
+
     def __init__(self, name):
         self.d = display.Display(name)
+        self.d.set_error_handler(lambda *_: None)  # a window gone while it is looked at
         self.root = self.d.screen().root
-        self.clients_atom = self.d.intern_atom("_NET_CLIENT_LIST")
-        self.protocols = self.d.intern_atom("WM_PROTOCOLS")
-        self.delete = self.d.intern_atom("WM_DELETE_WINDOW")
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.atoms = {n: self.d.intern_atom(n) for n in (
+            "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+            "_NET_SUPPORTING_WM_CHECK")}
         self.damage_base = self.d.query_extension("DAMAGE").first_event
         self.d.damage_query_version()
-        self.damaged = []
+        self.damages, self.maps, self.unmaps = {}, {}, {}
+        self.d.sync()
 
-    def windows(self, pid):
-        """The program's viewable client windows: (window, title, transient)."""
-        found = []
-        prop = self.root.get_full_property(self.clients_atom, Xatom.WINDOW)
-        for wid in (prop.value if prop else []):
-            w = self.d.create_resource_object("window", wid)
-            try:
-                owner = w.get_full_property(self.d.intern_atom("_NET_WM_PID"), Xatom.CARDINAL)
-                if not owner or owner.value[0] != pid:
-                    continue
-                if w.get_attributes().map_state != X.IsViewable:
-                    continue
-                name = w.get_full_property(self.d.intern_atom("_NET_WM_NAME"),
-                                           self.d.intern_atom("UTF8_STRING"))
-                title = name.value.decode() if name else ""
-                transient = w.get_wm_transient_for() is not None
-                found.append((w, title, transient))
-            except Exception:
-                continue
-        return found
-
-    def wait_window(self, pid, predicate, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            for w, title, transient in self.windows(pid):
-                if predicate(title, transient):
-                    return w
-            self.pump(0.02)
-        raise RuntimeError("no window came")
+    def wait_manager(self):
+        deadline = time.monotonic() + 60
+        while self.root.get_full_property(self.atoms["_NET_SUPPORTING_WM_CHECK"],
+                                          Xatom.WINDOW) is None:
+            if time.monotonic() > deadline:
+                sys.exit("velmora: the window manager did not start")
+            self.pump(0.05)
 
     def pump(self, seconds):
-        """Reads the server's events for a while, noting when each damage arrived."""
         deadline = time.monotonic() + seconds
         while True:
             while self.d.pending_events():
-                e = self.d.next_event()
-                if e.type == self.damage_base + damage.DamageNotifyCode:
-                    self.damaged.append(time.monotonic())
+                self.handle(self.d.next_event(), time.monotonic())
             left = deadline - time.monotonic()
             if left <= 0:
                 return
             select.select([self.d.fileno()], [], [], left)
-            # Reads what arrived without blocking on an empty queue.
             self.d.pending_events()
 
-    def key(self, *names):
-        codes = [self.d.keysym_to_keycode(XK.string_to_keysym(n)) for n in names]
-        for c in codes:
-            xtest.fake_input(self.d, X.KeyPress, c)
-        for c in reversed(codes):
-            xtest.fake_input(self.d, X.KeyRelease, c)
+    def handle(self, e, now):
+        if e.type == self.damage_base + damage.DamageNotifyCode:
+            self.damages.setdefault(e.drawable.id, []).append(now)
+        elif e.type == X.CreateNotify and e.parent.id == self.root.id:
+            # Watched before it can be mapped: the client waits for the manager to map it.
+            e.window.change_attributes(event_mask=X.StructureNotifyMask)
+            e.window.damage_create(damage.DamageReportRawRectangles)
+        elif e.type == X.MapNotify and e.event.id == e.window.id:
+            self.maps.setdefault(e.window.id, []).append(now)
+        elif e.type in (X.UnmapNotify, X.DestroyNotify) and e.event.id == e.window.id:
+            self.unmaps.setdefault(e.window.id, []).append(now)
+
+    def windows(self, pid):
+        """The program's viewable windows: (window, title, transient)."""
+        found = []
+        for wid in list(self.maps):
+            w = self.d.create_resource_object("window", wid)
+            try:
+                owner = w.get_full_property(self.atoms["_NET_WM_PID"], Xatom.CARDINAL)
+                if not owner or owner.value[0] != pid:
+                    continue
+                if w.get_attributes().map_state != X.IsViewable:
+                    continue
+                name = w.get_full_property(self.atoms["_NET_WM_NAME"], self.atoms["UTF8_STRING"])
+                found.append((w, name.value.decode() if name else "",
+                              w.get_wm_transient_for() is not None))
+            except Exception:
+                continue
+        return found
+
+    def wait_window(self, pid, predicate, timeout=60):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for w, title, transient in self.windows(pid):
+                if predicate(w, title, transient):
+                    return w
+            self.pump(0.01)
+        raise RuntimeError("no window came")
+
+    def key(self, name):
+        code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(self.d, X.KeyPress, code)
+        xtest.fake_input(self.d, X.KeyRelease, code)
         self.d.sync()
+        return time.monotonic()
 
     def click(self, window, x, y):
+        """Clicks at a place of the window; gives the moment the click was sent."""
         at = self.root.translate_coords(window, x, y)
         xtest.fake_input(self.d, X.MotionNotify, x=at.x, y=at.y)
         self.d.sync()
@@ -131,22 +154,26 @@ class Screen:
         xtest.fake_input(self.d, X.ButtonPress, 1)
         xtest.fake_input(self.d, X.ButtonRelease, 1)
         self.d.sync()
+        return time.monotonic()
 
     def close(self, window):
-        message = xevent.ClientMessage(window=window, client_type=self.protocols,
-                                       data=(32, [self.delete, X.CurrentTime, 0, 0, 0]))
+        message = xevent.ClientMessage(window=window, client_type=self.atoms["WM_PROTOCOLS"],
+                                       data=(32, [self.atoms["WM_DELETE_WINDOW"], X.CurrentTime,
+                                                  0, 0, 0]))
         window.send_event(message)
         self.d.sync()
 
-    def painted_after(self, since):
-        """Waits until the window is quiet, then gives the last damage after `since`."""
+    def painted(self, window, since):
+        """Waits until the window is quiet, then gives the time from `since` to its last
+        damage after it."""
         while True:
-            self.pump(QUIET)
-            last = max((t for t in self.damaged if t >= since), default=None)
+            self.pump(QUIET / 3)
+            last = max((t for t in self.damages.get(window.id, []) if t >= since), default=None)
             if last is not None and time.monotonic() - last >= QUIET:
                 return last - since
-            if time.monotonic() - since > 10:
-                raise RuntimeError("the window was never painted after the press")
+            if time.monotonic() - since > 30:
+                raise RuntimeError("window %#x was never painted after %.3f: damaged at %r" % (
+                    window.id, since, self.damages.get(window.id, [])))
 
 
 def peak_kib(pid):
@@ -160,9 +187,15 @@ def peak_kib(pid):
     return None
 
 
-# The statistics button's centre in its window's design: twips 3360, 7440, 4455 x 735.
-BUTTON = ((3360 + 4455 // 2) // 15, (7440 + 735 // 2) // 15)
-# Velmora's design, 11880 x 8295 twips, stands centred on its maximised window.
+# Places of the design, in twips at 15 to a pixel.
+def middle(left, top, width, height):
+    return ((left + width // 2) // 15, (top + height // 2) // 15)
+
+
+NEXT_TIP = middle(4080, 600, 1215, 375)
+FINISH = middle(4080, 120, 1215, 375)
+BUTTON = middle(3360, 7440, 4455, 735)
+# The statistics window's design, 11880 x 8295 twips, stands centred on the maximised window.
 DESIGN = (11880 // 15, 8295 // 15)
 
 
@@ -172,163 +205,117 @@ def centred(window, at):
             at[1] + max(0, (size.height - DESIGN[1]) // 2))
 
 
-# The notes dialog's buttons, 1215 x 375 twips at 4080, 600 (Next Tip) and 4080, 120 (Finish).
-NEXT_TIP = ((4080 + 1215 // 2) // 15, (600 + 375 // 2) // 15)
-FINISH = ((4080 + 1215 // 2) // 15, (120 + 375 // 2) // 15)
-
-
-def presses(screen, pid, window, button):
-    """The first press and three more; each from its click to its last damage."""
-    window.damage_create(damage.DamageReportRawRectangles)
-    screen.pump(0.5)
-    figures = []
-    screen.click(window, *button)
-    boxes = []
-    for _ in range(2):
-        # A box of its own: the first may still be on screen as it goes.
-        box = screen.wait_window(pid, lambda title, transient: transient)
-        while box.id in boxes:
-            screen.pump(0.01)
-            box = screen.wait_window(pid, lambda title, transient: transient)
-        boxes.append(box.id)
-        screen.pump(0.2)
-        screen.key("Return")
-        since = time.monotonic()
-    figures.append(screen.painted_after(since))
+def whole_run(screen, command, env, notes):
+    figures = {"Next": [], "Refresh": []}
+    # A new client gets the window ids of one gone: nothing of an earlier run is kept.
+    screen.damages, screen.maps, screen.unmaps = {}, {}, {}
+    started = time.monotonic()
+    process = subprocess.Popen(command, env=env, stderr=subprocess.DEVNULL)
+    pid = process.pid
+    splash = screen.wait_window(pid, lambda w, title, transient: True)
+    figures["first paint"] = screen.painted(splash, started)
+    peak = None
+    while splash.id not in screen.unmaps:
+        peak = peak_kib(pid) or peak
+        screen.pump(0.02)
+    figures["splash"] = peak
+    closed = screen.unmaps[splash.id][0]
+    dialog = screen.wait_window(pid, lambda w, title, transient: title == "Read Me")
+    figures["Read Me"] = screen.painted(dialog, closed)
+    # Once round the notes, back at the first, which makes Finish usable.
+    for _ in range(notes):
+        figures["Next"].append(screen.painted(dialog, screen.click(dialog, *NEXT_TIP)))
+    clicked = screen.click(dialog, *FINISH)
+    window = screen.wait_window(pid, lambda w, title, transient:
+                                title == "Velmora" and not transient)
+    figures["Finish"] = screen.painted(window, clicked)
+    button = centred(window, BUTTON)
+    clicked = screen.click(window, *button)
+    box = screen.wait_window(pid, lambda w, title, transient: transient)
+    figures["first box"] = screen.painted(box, clicked)
+    screen.key("Return")
+    second = screen.wait_window(pid, lambda w, title, transient: transient and w.id != box.id)
+    screen.painted(second, screen.maps[second.id][0])
+    figures["fields"] = screen.painted(window, screen.key("Return"))
     if any(transient for _, _, transient in screen.windows(pid)):
         raise RuntimeError("a box of the first press stayed")
     for _ in range(3):
-        screen.pump(0.3)
-        screen.click(window, *button)
-        figures.append(screen.painted_after(time.monotonic()))
+        figures["Refresh"].append(screen.painted(window, screen.click(window, *button)))
+    screen.close(window)
+    _, status, usage = os.wait4(pid, 0)
+    if status != 0:
+        raise RuntimeError("%s ended with status %d" % (command[0], status))
+    figures["memory"] = usage.ru_maxrss
+    figures["cpu"] = usage.ru_utime + usage.ru_stime
     return figures
 
 
-def finish(screen, process, window):
-    screen.close(window)
-    _, status, usage = os.wait4(process.pid, 0)
-    if status != 0:
-        raise RuntimeError("the program ended with status %d" % status)
-    return usage.ru_maxrss, usage.ru_utime + usage.ru_stime
+ROWS = [("Peak resident memory, whole run (MiB)", "memory", 1 / 1024),
+        ("Processor time, all threads, whole run (s)", "cpu", 1),
+        ("Peak resident memory while the splash is up (MiB)", "splash", 1 / 1024),
+        ("Process start to the splash painted (ms)", "first paint", 1e3),
+        ("Splash closed to Read Me painted (ms)", "Read Me", 1e3),
+        ("Next Tip to the note painted (ms)", "Next", 1e3),
+        ("Finish to the statistics window painted (ms)", "Finish", 1e3),
+        ("First click to the first box painted (ms)", "first box", 1e3),
+        ("Last box dismissed to the fields painted (ms)", "fields", 1e3),
+        ("Refresh to the fields painted (ms)", "Refresh", 1e3)]
 
 
-def run_velmora(screen, program, env):
-    command = program if isinstance(program, list) else [program]
-    process = subprocess.Popen(command, env=env, stderr=subprocess.DEVNULL)
-    pid = process.pid
-    # The splash is the program's first window (its title is empty; Qt names it after the
-    # program).
-    splash = screen.wait_window(pid, lambda title, transient: True)
-    mapped = time.monotonic()
-    during, one_second = None, None
-    while any(w == splash for w, _, _ in screen.windows(pid)):
-        during = peak_kib(pid) or during
-        if one_second is None and time.monotonic() - mapped >= 1:
-            one_second = during
-        screen.pump(0.02)
-    dialog = screen.wait_window(pid, lambda title, transient: title == "Read Me")
-    screen.pump(0.3)
-    # Round the eight notes of the notes file beside the program, then Finish.
-    for _ in range(8):
-        screen.click(dialog, *NEXT_TIP)
-        screen.pump(0.05)
-    screen.click(dialog, *FINISH)
-    window = screen.wait_window(pid,
-                                lambda title, transient: title == "Velmora" and not transient)
-    screen.pump(0.5)
-    figures = presses(screen, pid, window, centred(window, BUTTON))
-    memory, cpu = finish(screen, process, window)
-    return {"splash": during, "splash_1s": one_second, "memory": memory, "cpu": cpu,
-            "presses": figures}
+def value(figures, key):
+    v = figures[key]
+    return statistics.median(v) if isinstance(v, list) else v
 
 
-def run_reference(screen, program, env):
-    # The window of seventeen fields at its designed size, a second after it maps.
-    process = subprocess.Popen([program, "designed"], env=env, stderr=subprocess.DEVNULL)
-    window = screen.wait_window(process.pid, lambda title, transient: title == "Velmora")
-    screen.pump(1.0)
-    shown = peak_kib(process.pid)
-    finish(screen, process, window)
-    # The whole run, maximised as the statistics window is.
-    process = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
-    pid = process.pid
-    window = screen.wait_window(pid, lambda title, transient: title == "Velmora")
-    screen.pump(0.5)
-    figures = presses(screen, pid, window, BUTTON)
-    memory, cpu = finish(screen, process, window)
-    return {"splash": shown, "splash_1s": shown, "memory": memory, "cpu": cpu,
-            "presses": figures}
+def report(results):
+    ours, theirs = results["velmora"], results["job"]
+    print("%-52s %9s %9s %7s %15s %6s" % ("Step (medians of %d rounds)" % len(ours), "Velmora",
+                                          "Plain Qt", "Ratio", "Rounds' ratios", "Goal"))
+    met = True
+    for title, key, scale in ROWS:
+        pooled = lambda runs: statistics.median(
+            [x for r in runs for x in (r[key] if isinstance(r[key], list) else [r[key]])])
+        a, b = pooled(ours) * scale, pooled(theirs) * scale
+        ratios = sorted(value(o, key) / value(t, key) for o, t in zip(ours, theirs))
+        ok = a / b <= GOALS[key]
+        met = met and ok
+        print("%-52s %9.2f %9.2f %6.2fx %6.2f to %4.2f %5.2fx%s" % (
+            title, a, b, a / b, ratios[0], ratios[-1], GOALS[key], "" if ok else "  (not met)"))
+    print("every goal met" if met else "not every goal met")
 
 
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    velmora, reference = sys.argv[1], sys.argv[2]
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    job = sys.argv[4] if len(sys.argv) > 4 else None
+    velmora, job = sys.argv[1], sys.argv[2]
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    notes_file = os.path.join(os.path.dirname(os.path.abspath(velmora)), "TIPOFDAY.TXT")
+    with open(notes_file, "rb") as handle:
+        notes = len([line for line in handle.read().splitlines() if line.strip()])
     name, servers = start_server()
     config = tempfile.mkdtemp()
     try:
         screen = Screen(name)
-        time.sleep(0.5)
+        screen.wait_manager()
         env = dict(os.environ, DISPLAY=name, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
         env.pop("WAYLAND_DISPLAY", None)
-        results = {"velmora": [], "reference": [], "job": []}
-        runs = [("velmora", run_velmora, velmora), ("reference", run_reference, reference)]
-        if job:
-            notes = os.path.join(os.path.dirname(os.path.abspath(velmora)), "TIPOFDAY.TXT")
-            runs.append(("job", run_velmora, [job, notes]))
+        results = {"velmora": [], "job": []}
+        runs = [("velmora", [velmora]), ("job", [job, notes_file])]
         for index in range(rounds + 1):
-            for who, run, program in runs:
+            # Turn about, so that a slow spell of the machine falls on both alike.
+            for who, command in (runs if index % 2 == 0 else runs[::-1]):
                 # Each run its own settings: the dialog shows every time.
                 home = tempfile.mkdtemp(dir=config)
-                result = run(screen, program, dict(env, XDG_CONFIG_HOME=home))
+                figures = whole_run(screen, command, dict(env, XDG_CONFIG_HOME=home), notes)
                 # The first round warms the file cache and the server for both.
                 if index > 0:
-                    results[who].append(result)
+                    results[who].append(figures)
         report(results)
     finally:
         for p in servers:
             p.terminate()
             p.wait()
         shutil.rmtree(config, ignore_errors=True)
-
-
-def report(results):
-    def median(who, key, index=None):
-        # A slice of the presses pools them: the later presses of all rounds together.
-        if isinstance(index, slice):
-            values = [v for r in results[who] for v in r[key][index]]
-        else:
-            values = [r[key] if index is None else r[key][index] for r in results[who]]
-        return statistics.median(values)
-
-    rows = [("Peak resident memory, whole run (MiB)", "memory", None, 1 / 1024, "memory"),
-            ("CPU time, all threads, whole run (s)", "cpu", None, 1, "cpu"),
-            ("Peak resident memory, during the splash (MiB)", "splash", None, 1 / 1024,
-             "splash"),
-            ("Peak resident memory, 1 s after the splash maps (MiB)", "splash_1s", None,
-             1 / 1024, "splash"),
-            ("First press, last box dismissed to painted (ms)", "presses", 0, 1e3, "press")]
-    rows += [("Later press (Refresh, all three), click to painted (ms)", "presses",
-              slice(1, None), 1e3, "press")]
-    job = bool(results["job"])
-    print("%-56s %10s %10s %7s %6s" % ("Benchmark", "Velmora", "Reference", "Ratio", "Goal") +
-          (" %10s %7s" % ("Whole job", "Ratio") if job else ""))
-    for title, key, index, scale, goal in rows:
-        ours = median("velmora", key, index) * scale
-        theirs = median("reference", key, index) * scale
-        line = "%-56s %10.2f %10.2f %6.2fx %5.2fx" % (title, ours, theirs, ours / theirs,
-                                                       GOALS[goal])
-        if job:
-            whole = median("job", key, index) * scale
-            line += " %10.2f %6.2fx" % (whole, ours / whole)
-        print(line)
-    print("(medians of %d rounds; the reference is ReferenceRun; for the splash, its window at "
-          "its designed size a second after it maps)" % len(results["velmora"]))
-    if job:
-        print("(the whole job is ReferenceJob: the same splash, notes dialog and window in plain "
-              "Qt, run and driven as Velmora is)")
 
 
 if __name__ == "__main__":

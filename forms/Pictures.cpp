@@ -85,6 +85,36 @@ QPixmap iconPicture(qreal devicePixelRatio) {
     return logoPicture(QSize(32, 32), devicePixelRatio);
 }
 
+QPixmap boxMark(BoxMark mark, int side, qreal devicePixelRatio) {
+    const int pixels = std::max(1, static_cast<int>(std::lround(side * devicePixelRatio)));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixels / Grid, pixels / Grid);
+    painter.setPen(Qt::NoPen);
+    const bool critical = mark == BoxMark::Critical;
+    // The classic marks' colours, darkened at the rim so that the disc stands on a light or a
+    // dark window alike.
+    painter.setBrush(QColor(critical ? 0x8B0000 : 0x00307A));
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    painter.setBrush(QColor(critical ? 0xD42020 : 0x1C62C8));
+    painter.drawEllipse(QRectF(1.25, 1.25, 13.5, 13.5));
+    painter.setBrush(Qt::white);
+    if (critical) {
+        painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(5.2, 5.2), QPointF(10.8, 10.8));
+        painter.drawLine(QPointF(10.8, 5.2), QPointF(5.2, 10.8));
+    } else {
+        painter.drawEllipse(QRectF(7.0, 3.2, 2.0, 2.0));
+        painter.drawRoundedRect(QRectF(7.0, 6.4, 2.0, 6.4), 0.5, 0.5);
+    }
+    painter.end();
+    QPixmap picture = QPixmap::fromImage(image);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
+}
+
 QIcon appIcon() {
     // Drawn once, for every window that asks; never destroyed, so that no pixmap outlives the
     // application at the end of the process.

@@ -35,4 +35,10 @@ QIcon appIcon();
 // The logo filling a box of the given size, drawn at the box's device pixels.
 QPixmap logoPicture(QSize box, qreal devicePixelRatio = 1.0);
 
+// The mark of a message box, `side` pixels square at the given device pixels: a blue disc with
+// a white "i" for information, a red one with a white cross for a critical error. Drawn in
+// code with no font, as the desktop's icon theme would be searched for the standard ones.
+enum class BoxMark { Information, Critical };
+QPixmap boxMark(BoxMark mark, int side, qreal devicePixelRatio = 1.0);
+
 } // namespace velmora

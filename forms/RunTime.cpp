@@ -2,12 +2,14 @@
 
 #include "forms/Form.h"
 #include "forms/IdleWork.h"
+#include "forms/Pictures.h"
 #include "forms/QtDisplayFacts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QStyle>
 #include <map>
 #include <vector>
 
@@ -20,11 +22,21 @@ QWidget* raisingWindow();
 class QtMessageBoxes : public MessageBoxService {
 public:
     void show(const QString& text, int style) override {
-        const auto icon =
-            (style & vbCritical) == vbCritical ? QMessageBox::Critical : QMessageBox::Information;
+        const bool critical = (style & vbCritical) == vbCritical;
         // Its parent makes the box transient for the window that raised it, so that the
         // window manager or compositor places it over that window (X11 and Wayland alike).
-        QMessageBox box(icon, RunTime::title(), text, QMessageBox::Ok, raisingWindow());
+        QWidget* parent = raisingWindow();
+        QMessageBox box(QMessageBox::NoIcon, RunTime::title(), text, QMessageBox::NoButton,
+                        parent);
+        // A plain OK: the standard one takes a picture from the icon theme where the desktop
+        // puts pictures on buttons.
+        box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+        // The program's own marks: the standard ones are looked up in the desktop's icon
+        // themes, which took two thirds of the time the first box took to show.
+        const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        box.setIconPixmap(
+            boxMark(critical ? BoxMark::Critical : BoxMark::Information, side,
+                    parent != nullptr ? parent->devicePixelRatioF() : qApp->devicePixelRatio()));
         // A reader announcing the box reads its text with it.
         box.setAccessibleDescription(text);
         box.exec();

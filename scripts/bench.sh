@@ -4,7 +4,7 @@
 # measured in the same run, with its goal. The start-up benchmark measures under the offscreen
 # platform too; VELMORA_BENCH_PLATFORM=offscreen runs the rest offscreen as well. The whole-run
 # benchmark (bench_run.py) always runs on an Xvfb and openbox of its own; VELMORA_BENCH_ROUNDS
-# sets its rounds (5).
+# sets its rounds (7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -40,8 +40,7 @@ for bench in build/bench/benchmarks/bench_*; do
     "$bench" --benchmark_counters_tabular=true
 done
 # The whole run, with the real 9 s splash, on an X server and window manager of its own,
-# against the seventeen-field window and against a plain Qt program of the whole job.
+# step by step against a plain Qt program of the whole job.
 echo "== bench_run"
 /usr/bin/python3 benchmarks/bench_run.py build/bench/velmora \
-    build/bench/benchmarks/velmora_reference_run "${VELMORA_BENCH_ROUNDS:-5}" \
-    build/bench/benchmarks/velmora_reference_job
+    build/bench/benchmarks/velmora_reference_job "${VELMORA_BENCH_ROUNDS:-7}"

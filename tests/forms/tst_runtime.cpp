@@ -397,6 +397,8 @@ private slots:
             QAccessible::Role role = QAccessible::NoRole;
             QString description;
             QString text;
+            QStringList buttons;
+            bool marked = false;
         } seen;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -407,7 +409,10 @@ private slots:
             seen.role = iface->role();
             seen.description = iface->text(QAccessible::Description);
             seen.text = box->text();
-            box->button(QMessageBox::Ok)->click();
+            for (QAbstractButton* button : box->buttons())
+                seen.buttons.append(button->text());
+            seen.marked = !box->iconPixmap().isNull();
+            box->defaultButton()->click();
         });
         const QString text = QStringLiteral("The name of this computer is --> host");
         form<FormA>().onEvent = [&](FormA& a) {
@@ -425,6 +430,9 @@ private slots:
         QCOMPARE(seen.transientParent, expected->windowHandle());
         QCOMPARE(seen.role, QAccessible::AlertMessage);
         QCOMPARE(seen.description, text);
+        // One OK button, and the information mark beside the text.
+        QCOMPARE(seen.buttons, QStringList{"OK"});
+        QVERIFY(seen.marked);
     }
 };
 
