@@ -20,6 +20,9 @@ constexpr int InnerMargin = 2;
 constexpr int CursorRoom = 1;
 // WCAG 2 AAA contrast for normal text: the readings are what the window is for.
 constexpr double ReadingContrast = 7.0;
+// The smallest size a short reading takes, of its designed size: the readings of a window stay
+// of one size to the eye.
+constexpr double MinimumRatio = 0.75;
 
 // Relative luminance after WCAG 2.
 double luminance(const QColor& colour) {
@@ -50,74 +53,214 @@ QColor readingText(const QPalette& window) {
 
 } // namespace
 
+struct FittingTextBox::Group {
+    QList<FittingTextBox*> boxes;
+    // The readings' one size, in points; 0 before any reading.
+    double shared = 0;
+};
+
+namespace {
+
+// The first of the steps at or below `points`, the last when none is.
+int stepAtOrBelow(const QList<QFont>& steps, double points) {
+    for (int i = 0; i < steps.size(); ++i)
+        if (steps[i].pointSizeF() <= points + 1e-9)
+            return i;
+    return int(steps.size()) - 1;
+}
+
+} // namespace
+
 FittingTextBox::FittingTextBox(const QFont& designed, QWidget* parent)
-    : QLineEdit(parent), designed_(designed) {
+    : QLineEdit(parent), designed_(designed), steps_(fitting::sizesOf(designed)) {
     setFont(designed_);
     makeLegible();
 }
 
+FittingTextBox::~FittingTextBox() {
+    if (group_)
+        group_->boxes.removeOne(this);
+}
+
+void FittingTextBox::shareSize(const QList<FittingTextBox*>& boxes) {
+    auto group = std::make_shared<Group>();
+    group->boxes = boxes;
+    for (FittingTextBox* box : boxes)
+        box->group_ = group;
+}
+
+QFont FittingTextBox::sharedFont() const {
+    return steps_[stepAtOrBelow(steps_, group_ && group_->shared > 0 ? group_->shared
+                                                                     : designed_.pointSizeF())];
+}
+
 int FittingTextBox::roomForText() const {
+    return textRect().width();
+}
+
+QRect FittingTextBox::textRect() const {
     QStyleOptionFrame option;
     initStyleOption(&option);
     const QRect contents = style()
                                ->subElementRect(QStyle::SE_LineEditContents, &option, this)
                                .marginsRemoved(textMargins());
-    return contents.width() - 2 * InnerMargin - CursorRoom;
+    return contents.adjusted(InnerMargin, 0, -InnerMargin - CursorRoom, 0);
 }
 
-fitting::Fit FittingTextBox::fitOf(const QString& text) const {
-    const double room = roomForText();
-    return fitting::fit(designed_, text.size(), [&](const QFont& font, qsizetype kept) {
-        const QString candidate = fitting::elided(text, kept, Qt::ElideMiddle);
-        return fitting::scaleInBox(
-            QSizeF(QFontMetricsF(font, this).horizontalAdvance(candidate), 0), QSizeF(room, 0),
-            false);
-    });
+double FittingTextBox::widthAt(int step) const {
+    return QFontMetricsF(steps_[step], this).horizontalAdvance(reading_);
 }
 
-void FittingTextBox::setFittedText(const QString& text) {
-    if (rehearsing_) {
-        const fitting::Fit fit = fitOf(text);
-        // Drawn once where no one sees it, as the box draws its text: on an opaque image.
-        QImage image(1, 1, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.setFont(fit.font);
-        painter.drawText(QPointF(0, 0), fitting::elided(text, fit.kept, Qt::ElideMiddle));
-        return;
+int FittingTextBox::oneLineStep() {
+    if (measured_)
+        return lineStep_;
+    measured_ = true;
+    const double room = roomForText() + fitting::Tolerance;
+    const int last = int(steps_.size()) - 1;
+    const double designedWidth = widthAt(0);
+    if (designedWidth <= room)
+        return lineStep_ = 0;
+    // A text's width goes with its size: the one measure points to the step that fits, and
+    // its neighbours settle it, so that each step measured is a font set up for it.
+    const double wanted = designed_.pointSizeF() * room / designedWidth;
+    int step = last;
+    for (int i = 1; i < last; ++i)
+        if (steps_[i].pointSizeF() <= wanted) {
+            step = i;
+            break;
+        }
+    if (widthAt(step) <= room) {
+        while (step > 1 && widthAt(step - 1) <= room)
+            --step;
+        return lineStep_ = step;
     }
-    // A box shows the same reading again at the size it was already fitted to.
-    if (text == this->text())
-        return;
+    while (++step <= last)
+        if (widthAt(step) <= room)
+            return lineStep_ = step;
+    return lineStep_ = -1;
+}
+
+bool FittingTextBox::fitsTwoLines(const QFont& font) const {
+    const QRect box = textRect();
+    const QFontMetricsF metrics(font, this);
+    const QRectF used = metrics.boundingRect(QRectF(0, 0, box.width(), 1e6),
+                                             Qt::AlignLeft | Qt::TextWordWrap, reading_);
+    return used.width() <= box.width() + fitting::Tolerance &&
+           used.height() <=
+               std::min<double>(box.height(), 2 * metrics.lineSpacing()) + fitting::Tolerance;
+}
+
+void FittingTextBox::showAt(double shared) {
     const bool wasElided = isElided();
-    const fitting::Fit fit = fitOf(text);
+    if (shared <= 0)
+        shared = designed_.pointSizeF();
+    int step = stepAtOrBelow(steps_, shared);
+    // A long reading shrinks no further than the readings stay of one size to the eye.
+    const int last = stepAtOrBelow(steps_, std::max(fitting::FloorPoints, MinimumRatio * shared));
+    bool wrapped = false;
+    QString shown = reading_;
+    const int line = oneLineStep();
+    // Short readings fit at the shared size; a longer one takes a second line, then smaller
+    // sizes, and is cut only at the smallest.
+    if (line < 0 || line > step) {
+        for (; step <= last; ++step) {
+            if (line >= 0 && line <= step)
+                break;
+            if (fitsTwoLines(steps_[step])) {
+                wrapped = true;
+                break;
+            }
+        }
+        if (step > last) {
+            step = last;
+            // As many characters kept as fit at that size: more never take less room.
+            const QFontMetricsF metrics(steps_[last], this);
+            const double room = roomForText() + fitting::Tolerance;
+            qsizetype kept = 0;
+            qsizetype tooMany = reading_.size();
+            while (tooMany - kept > 1) {
+                const qsizetype middle = kept + (tooMany - kept) / 2;
+                const bool fits = metrics.horizontalAdvance(
+                                      fitting::elided(reading_, middle, Qt::ElideMiddle)) <= room;
+                (fits ? kept : tooMany) = middle;
+            }
+            shown = fitting::elided(reading_, kept, Qt::ElideMiddle);
+        }
+    }
     // The font before the text, so that the box lays its text out once.
-    if (fit.font != font())
-        setFont(fit.font);
-    setText(text);
-    shown_ = fitting::elided(text, fit.kept, Qt::ElideMiddle);
-    fitting::showWholeWhenElided(*this, text, wasElided, isElided(), description_);
-    // The start of the text is what a reader needs; keep it in view.
-    setCursorPosition(0);
+    if (font() != steps_[step])
+        setFont(steps_[step]);
+    if (text() != reading_) {
+        setText(reading_);
+        // The start of the text is what a reader needs; keep it in view.
+        setCursorPosition(0);
+    }
+    wrapped_ = wrapped;
+    shown_ = shown;
+    elided_ = shown_ != reading_;
+    fitting::showWholeWhenElided(*this, reading_, wasElided, elided_, description_);
     update();
 }
 
+void FittingTextBox::setFittedText(const QString& text) {
+    // A box shows the same reading again as it was already fitted.
+    if (text == reading_ && !rehearsing_)
+        return;
+    const QString before = reading_;
+    const int beforeStep = lineStep_;
+    reading_ = text;
+    measured_ = false;
+    // The shared size: the largest at which every short reading of the window fits on one
+    // line, a short one being one that fits within a quarter below its designed size.
+    const QList<FittingTextBox*> boxes = group_ ? group_->boxes : QList<FittingTextBox*>{this};
+    double shared = 0;
+    for (FittingTextBox* box : boxes) {
+        if (box->reading_.isEmpty())
+            continue;
+        const QFont& designed = box->designed_;
+        const int line = box->oneLineStep();
+        const double points = line >= 0 ? box->steps_[line].pointSizeF() : 0;
+        const double fits =
+            points >= MinimumRatio * designed.pointSizeF() ? points : designed.pointSizeF();
+        shared = shared == 0 ? fits : std::min(shared, fits);
+    }
+    if (rehearsing_) {
+        // What showing it would set up, drawn once where no one sees it; the box keeps what it
+        // shows.
+        QImage image(1, 1, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setFont(steps_[stepAtOrBelow(steps_, shared)]);
+        painter.drawText(QPointF(0, 0), text);
+        painter.end();
+        reading_ = before;
+        lineStep_ = beforeStep;
+        measured_ = true;
+        return;
+    }
+    const bool changed = group_ && shared != group_->shared;
+    if (group_)
+        group_->shared = shared;
+    for (FittingTextBox* box : boxes)
+        if (box == this || changed)
+            box->showAt(shared);
+}
+
 void FittingTextBox::paintEvent(QPaintEvent* event) {
-    if (!isElided()) {
+    if (!isElided() && !wrapped_) {
         QLineEdit::paintEvent(event);
         return;
     }
-    // The box's own frame and background, and the elided reading where its text would stand.
+    // The box's own frame and background, and the reading where its text would stand: on two
+    // lines, or elided on one.
     QPainter painter(this);
     QStyleOptionFrame panel;
     initStyleOption(&panel);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-    const QRect contents = style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
-                               .marginsRemoved(textMargins())
-                               .adjusted(InnerMargin, 0, -InnerMargin, 0);
+    const QRect contents = textRect();
     painter.setClipRect(contents);
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(contents, Qt::AlignLeft | Qt::AlignVCenter, shown_);
+    painter.drawText(contents, Qt::AlignLeft | Qt::AlignVCenter | (wrapped_ ? Qt::TextWordWrap : 0),
+                     shown_);
 }
 
 void FittingTextBox::changeEvent(QEvent* event) {

@@ -13,9 +13,6 @@ namespace velmora::fitting {
 
 namespace {
 
-// Layouts are measured in fractions of a pixel; a text that ends exactly on the box's edge fits.
-constexpr double Tolerance = 0.01;
-
 // The first number of units tried when a text is cut: about what a small box holds.
 constexpr qsizetype FirstProbe = 16;
 

@@ -19,6 +19,8 @@ namespace velmora::fitting {
 inline constexpr double StepPoints = 0.5;
 inline constexpr double FloorPoints = 7.0;
 inline constexpr QChar Ellipsis = QChar(0x2026);
+// Layouts are measured in fractions of a pixel; a text that ends exactly on the box's edge fits.
+inline constexpr double Tolerance = 0.01;
 
 // How the text, cut to `kept` of its units (all of them: the whole text, unmarked), stands in
 // its box when drawn in `font`: 1 or more when it fits; below 1, about the factor its font

@@ -339,6 +339,9 @@ QWidget* VelmoraForm::createWindow() {
     for (const auto& [caption, field] : fieldsOf(*this))
         captions.append(caption);
     FittingLabel::shareSize(captions);
+    // And one for the readings, the largest at which the short ones fit their boxes.
+    const auto all = boxes();
+    FittingTextBox::shareSize(QList<FittingTextBox*>(all.begin(), all.end()));
 
     canvas = new Canvas(client, Line1, Line3);
     canvas->setObjectName(QStringLiteral("canvas"));

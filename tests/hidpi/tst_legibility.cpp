@@ -168,11 +168,26 @@ private:
         QVERIFY(box->font().pointSizeF() <= designed.pointSizeF());
         const int room = box->roomForText();
         QVERIFY(room > 0 && room < box->contentsRect().width());
-        const QFontMetricsF designedMetrics(designed, box);
-        if (designedMetrics.horizontalAdvance(reading) <= room)
-            QCOMPARE(box->font().pointSizeF(), designed.pointSizeF());
-
+        // At the window's one size when it fits its box on one line there; a longer reading
+        // on two lines, or smaller, and cut only at the floor.
+        const QFont shared = box->sharedFont();
+        QVERIFY(box->font().pointSizeF() <= shared.pointSizeF());
+        if (QFontMetricsF(shared, box).horizontalAdvance(reading) <= room) {
+            QCOMPARE(box->font(), shared);
+            QVERIFY(!box->isWrapped() && !box->isElided());
+        }
         const QString shown = box->shownText();
+        if (box->isWrapped()) {
+            QCOMPARE(shown, reading);
+            const QFontMetricsF metrics(box->font(), box);
+            const QRectF used = metrics.boundingRect(QRectF(0, 0, room, 1e6),
+                                                     Qt::AlignLeft | Qt::TextWordWrap, shown);
+            QVERIFY2(used.width() <= room + 0.01, qPrintable(shown));
+            QVERIFY(used.height() <= 2 * metrics.lineSpacing() + 0.01);
+            QVERIFY(used.height() <= box->contentsRect().height());
+            QVERIFY(box->toolTip().isEmpty());
+            return;
+        }
         QVERIFY2(QFontMetricsF(box->font(), box).horizontalAdvance(shown) <= room,
                  qPrintable(shown));
         if (!box->isElided()) {
@@ -180,7 +195,8 @@ private:
             QVERIFY(box->toolTip().isEmpty());
             return;
         }
-        QCOMPARE(box->font().pointSizeF(), Floor);
+        // Cut at the smallest size a reading takes beside the others.
+        QVERIFY(box->font().pointSizeF() >= std::max(Floor, 0.75 * shared.pointSizeF() - 0.5));
         const qsizetype mark = shown.indexOf(Mark);
         QVERIFY2(mark >= 0, qPrintable(shown));
         QVERIFY(reading.startsWith(shown.first(mark)));

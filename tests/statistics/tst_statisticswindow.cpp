@@ -486,8 +486,61 @@ private slots:
         QCOMPARE(box->accessibleDescription(), described);
     }
 
-    // Below 7 pt a reading is no longer legible: what does not fit then is elided in the
-    // middle, and the whole reading stays the box's text, tooltip and description.
+    // The readings of a press share one size, the largest at which the short ones fit their
+    // boxes on one line; a longer reading takes two lines before it takes a smaller size.
+    void readingsShareOneSize_data() {
+        QTest::addColumn<std::uint64_t>("totalVirtual");
+        QTest::addColumn<QString>("servicePack");
+        QTest::addColumn<bool>("stepsDown");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("all fit at the designed size")
+            << std::uint64_t(2147352576) << "SP3" << false << false;
+        QTest::newRow("a 47-bit address space steps them all down")
+            << std::uint64_t(140737488351232) << "SP3" << true << false;
+        QTest::newRow("a distribution's name takes two lines")
+            << std::uint64_t(2147352576) << "Debian GNU/Linux 12 (bookworm)" << false << true;
+        QTest::newRow("both") << std::uint64_t(140737488351232) << "Debian GNU/Linux 12 (bookworm)"
+                              << true << true;
+    }
+    void readingsShareOneSize() {
+        QFETCH(std::uint64_t, totalVirtual);
+        QFETCH(QString, servicePack);
+        QFETCH(bool, stepsDown);
+        QFETCH(bool, wraps);
+        r->memory.dwTotalVirtual = totalVirtual;
+        r->memory.dwAvailVirtual = totalVirtual / 2;
+        std::strcpy(r->version.szCSDVersion, servicePack.toLatin1().constData());
+        VelmoraForm& f = r->window();
+        r->press();
+        const QFont shared = f.TVMtxt->sharedFont();
+        QCOMPARE(shared.pointSizeF() < 12, stepsDown);
+        double lowest = 1e9, highest = 0;
+        for (FittingTextBox* box : boxes(f)) {
+            QVERIFY2(!box->isElided(), qPrintable(box->objectName()));
+            // The user name's larger design included: one size for all.
+            if (box != f.ServicePacktxt || !wraps)
+                QCOMPARE(box->font().pointSizeF(), shared.pointSizeF());
+            lowest = std::min(lowest, QFontMetricsF(box->font()).height());
+            highest = std::max(highest, QFontMetricsF(box->font()).height());
+        }
+        QCOMPARE(f.ServicePacktxt->isWrapped(), wraps);
+        QCOMPARE(f.ServicePacktxt->shownText(), servicePack);
+        // One size to the eye: no reading's lines much lower than another's.
+        QVERIFY2(lowest / highest >= 0.75, qPrintable(QString::number(lowest / highest)));
+
+        // A later press whose readings all fit again gives the designed size back.
+        r->memory.dwTotalVirtual = r->memory.dwAvailVirtual = 2147352576;
+        std::strcpy(r->version.szCSDVersion, "SP3");
+        r->press();
+        for (FittingTextBox* box : boxes(f)) {
+            QCOMPARE(box->font().pointSizeF(), 12.0);
+            QVERIFY(!box->isWrapped());
+        }
+    }
+
+    // Below three quarters of the other readings' size a reading no longer looks of one size
+    // with them: what does not fit then is elided in the middle, and the whole reading stays
+    // the box's text, tooltip and description.
     void textThatStillDoesNotFitIsElidedInTheMiddle() {
         VelmoraForm& f = r->window();
         FittingTextBox* box = f.CurrentDrivetxt;
@@ -495,7 +548,8 @@ private slots:
         const QString reading = "/media/alice/STICK";
         box->setFittedText(reading);
         QCOMPARE(box->text(), reading);
-        QCOMPARE(box->font().pointSizeF(), 7.0);
+        // At the smallest size a reading takes beside the others, 9 pt beside 12 pt.
+        QCOMPARE(box->font().pointSizeF(), 9.0);
         QVERIFY(box->isElided());
         const QString shown = box->shownText();
         const qsizetype mark = shown.indexOf(QChar(0x2026));
