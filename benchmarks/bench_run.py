@@ -251,7 +251,7 @@ def whole_run(screen, command, env, notes):
 
 
 ROWS = [("Peak resident memory, whole run (MiB)", "memory", 1 / 1024),
-        ("Processor time, all threads, whole run (s)", "cpu", 1),
+        ("Processor time, all threads, whole run (ms)", "cpu", 1e3),
         ("Peak resident memory while the splash is up (MiB)", "splash", 1 / 1024),
         ("Process start to the splash painted (ms)", "first paint", 1e3),
         ("Splash closed to Read Me painted (ms)", "Read Me", 1e3),
