@@ -42,6 +42,8 @@ std::optional<std::string> quotedName(std::string_view text) {
 // Faults that name what went wrong come before those that only say that something did.
 int rank(SessionFault::Kind kind) {
     switch (kind) {
+    case SessionFault::NoThread:
+        return -1;
     case SessionFault::DisplayDoesNotAnswer:
     case SessionFault::WaylandDisplayDoesNotAnswer:
     case SessionFault::PluginMissing:
@@ -92,7 +94,7 @@ void watchMessage(QtMsgType type, const QMessageLogContext& context, const QStri
         if (!w.fault || rank(fault->kind) < rank(w.fault->kind))
             w.fault = std::move(fault);
     }
-    if (type == QtFatalMsg) {
+    if (type == QtFatalMsg || (w.fault && w.fault->kind == SessionFault::NoThread)) {
         std::fputs(
             sessionMessage(w.fault.value_or(SessionFault{SessionFault::Unknown, {}})).c_str(),
             stderr);
@@ -138,6 +140,8 @@ std::string sessionMessage(const SessionFault& fault) {
         // A session is there; only its screen falls short.
         return "velmora: the screen's colour depth is " + fault.detail +
                "; more than 8 is needed\n";
+    case SessionFault::NoThread:
+        return "velmora: the system would not start a thread\n";
     case SessionFault::Unknown:
         reason = "the window system could not be started";
         break;
@@ -147,6 +151,8 @@ std::string sessionMessage(const SessionFault& fault) {
 
 std::optional<SessionFault> faultInQtMessage(std::string_view category, std::string_view text,
                                              std::string_view waylandDisplay) {
+    if (text.starts_with("QThread::start: Thread creation error"))
+        return SessionFault{SessionFault::NoThread, {}};
     // "could not connect to display :1" (xcb), with nothing after it when DISPLAY is unset.
     constexpr std::string_view NoConnection = "could not connect to display";
     if (category == "qt.qpa.xcb" && text.starts_with(NoConnection)) {

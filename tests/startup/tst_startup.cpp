@@ -111,6 +111,12 @@ private slots:
             << "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-me'"
             << ""
             << "";
+        // Qt then waits for that thread for ever.
+        QTest::newRow("a thread refused")
+            << "default"
+            << "QThread::start: Thread creation error (Resource temporarily unavailable)"
+            << ""
+            << "velmora: the system would not start a thread\n";
         QTest::newRow("unclosed quote") << "qt.qpa.plugin"
                                         << "Could not find the Qt platform plugin \"nos"
                                         << ""
