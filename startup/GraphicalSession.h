@@ -28,7 +28,7 @@ struct SessionFault {
 
 // The one line the program prints for a fault, its end of line included: the message of a
 // missing graphical session, naming the reason; for a screen of too few colours or a thread
-// refused, that alone.
+// refused, that alone. A name in it is cut to 64 bytes.
 std::string sessionMessage(const SessionFault& fault);
 
 // The fault that one of Qt's messages reports: Qt says why a platform failed only in these
