@@ -318,9 +318,14 @@ Drive LinuxSystemQueries::DriveOf(const std::string&) {
     if (drive_ && !changed)
         return *drive_;
     std::optional<std::string> mount;
-    if (const auto file = sources_.programFile())
+    const auto file = sources_.programFile();
+    if (file)
         if (const auto text = sources_.readHeldTextFile("/proc/self/mountinfo"))
             mount = mountPointOf(*text, MountOfFile{file->mountId, file->major, file->minor});
+    // A filesystem detached since (umount -l) is in no table, yet the program file still lies
+    // on it and tells its sizes: the drive stays at the mount point last known.
+    if (!mount && file && driveOfProgramFile_)
+        return *drive_;
     driveOfProgramFile_ = mount.has_value();
     const std::string shown = mount.value_or("/");
     drive_ = Drive{shown.back() == '/' ? shown : shown + "/", shown};
