@@ -300,10 +300,11 @@ private slots:
         row("meminfo a FIFO", {{meminfo, Kind::Fifo}}, noMemInfo);
         row("meminfo /dev/zero", {{meminfo, Kind::Device}}, noMemInfo);
         row("meminfo garbage", {{meminfo, Kind::Content, junk}}, noMemInfo);
+        // Without MemAvailable, the kernel's estimate, never below MemFree.
         row("meminfo cut before MemAvailable",
             {{meminfo, Kind::Content,
               "MemTotal:       16318772 kB\nMemFree:         1204412 kB\nMemAvai"}},
-            {{"TotalAvailableMemorytxt", "000"}});
+            {{"TotalAvailableMemorytxt", "1,233,317,888"}});
         row("meminfo huge, one endless line", {{meminfo, Kind::Huge, "MemTotalMemTotal"}},
             noMemInfo);
         row("meminfo large, figures first",

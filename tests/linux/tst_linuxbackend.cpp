@@ -848,6 +848,45 @@ private slots:
         QCOMPARE(status.dwTotalPhys, 0ull); // no /proc/meminfo to read
     }
 
+    // Kernels before 3.14, and some containers, give no MemAvailable: the available memory is
+    // the kernel's own estimate, from its zones' low watermarks where /proc/zoneinfo has them,
+    // and bounded by a control group's room as MemAvailable is.
+    void availableMemoryWithoutMemAvailable_data() {
+        QTest::addColumn<QString>("zoneinfo"); // empty: none to read
+        QTest::addColumn<QString>("cgroup");   // empty: in no group with a limit
+        QTest::addColumn<qint64>("available"); // KiB
+        QTest::newRow("with its zone list") << "zoneinfo-old-kernel"
+                                            << "" << qint64(100000 + (100000 - 3344) - 3344);
+        QTest::newRow("without, watermarks taken for MemTotal")
+            << ""
+            << "" << qint64(100000 + (100000 - 3577) - 3577);
+        QTest::newRow("in a group of 150000 KiB") << "zoneinfo-old-kernel"
+                                                  << "cgroup-v1" << qint64(150000 - 1000);
+    }
+    void availableMemoryWithoutMemAvailable() {
+        QFETCH(QString, zoneinfo);
+        QFETCH(QString, cgroup);
+        QFETCH(qint64, available);
+        class FourKiBPages : public FakeSources {
+        public:
+            std::uint32_t pageSize() override { return 4096; }
+        } sources;
+        sources.files["/proc/meminfo"] = fixture("meminfo-old-kernel");
+        if (!zoneinfo.isEmpty())
+            sources.files["/proc/zoneinfo"] = fixture(zoneinfo);
+        if (!cgroup.isEmpty()) {
+            sources.files["/proc/self/cgroup"] = fixture(cgroup);
+            const std::string folder = "/sys/fs/cgroup/memory/user.slice/user-1000.slice";
+            sources.files[folder + "/memory.limit_in_bytes"] = "153600000\n";
+            sources.files[folder + "/memory.usage_in_bytes"] = "1024000\n";
+        }
+        LinuxSystemQueries queries(sources);
+        MEMORYSTATUS status{};
+        queries.GlobalMemoryStatus(&status);
+        QCOMPARE(qint64(status.dwTotalPhys), (cgroup.isEmpty() ? 512000 : 150000) * 1024LL);
+        QCOMPARE(qint64(status.dwAvailPhys), available * 1024);
+    }
+
     void failedStatvfsLeavesTheCounters() {
         FakeSources sources;
         LinuxSystemQueries queries(sources);
