@@ -1,6 +1,7 @@
 // /proc/meminfo and /proc/<pid>/status on any text, against a reference reading of the
 // "Key: number kB" lines: the last line of each key decides, and its amount is in bytes or
-// nothing when the number is missing or the bytes do not fit in 64 bits.
+// nothing when the number is missing or the bytes do not fit in 64 bits. The estimate of the
+// available memory, and the low watermarks of /proc/zoneinfo, on the same text.
 #include "fuzz/FuzzText.h"
 #include "system/linux/LinuxParsers.h"
 
@@ -52,8 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = velmora::fuzz::text(data, size);
     const MemInfo info = parseMemInfo(text);
     if (info.total != referenceKey(text, "MemTotal:") ||
-        info.available != referenceKey(text, "MemAvailable:"))
+        info.available != referenceKey(text, "MemAvailable:") ||
+        info.free != referenceKey(text, "MemFree:") ||
+        info.activeFile != referenceKey(text, "Active(file):"))
         std::abort();
+    // The estimate without MemAvailable is never below MemFree, with or without watermarks,
+    // and the same text read as a zone list sums without running round.
+    const auto low = parseLowWatermarks(text);
+    for (const auto watermarks : {std::optional<std::uint64_t>(), low}) {
+        const auto estimate = estimateAvailable(info, watermarks);
+        if (estimate.has_value() != info.free.has_value() || (estimate && *estimate < *info.free))
+            std::abort();
+    }
     if (parseVmSize(text) != referenceKey(text, "VmSize:"))
         std::abort();
     return 0;

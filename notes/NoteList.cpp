@@ -108,6 +108,9 @@ QStringList NoteList::toStringList() const {
 struct NoteList::Scan {
     // The length of the end mark before the next note.
     qsizetype mark = 0;
+    // The most bytes the buffer and the starts may take, and the buffer's own.
+    qsizetype budget = std::numeric_limits<qsizetype>::max();
+    qsizetype buffer = 0;
     // A note starts at the next byte; the bytes so far end with a carriage return.
     bool open = true;
     bool crEnded = false;
@@ -125,6 +128,8 @@ void NoteList::scan(qsizetype from, qsizetype to, Scan& state) {
     }
     while (at < to) {
         if (state.open) {
+            if (starts_.size() == starts_.capacity())
+                growStarts(state);
             starts_.push_back((at << MarkBits) | state.mark);
             state.open = false;
         }
@@ -145,11 +150,25 @@ void NoteList::scan(qsizetype from, qsizetype to, Scan& state) {
     }
 }
 
-bool NoteList::appendRead(qsizetype size, const Reader& read) {
+void NoteList::growStarts(const Scan& state) {
+    const std::size_t grown = std::max<std::size_t>(64, 2 * starts_.capacity());
+    // While the starts move, their old and their new room are both taken.
+    const auto starts = static_cast<qsizetype>((starts_.capacity() + grown) * sizeof(qsizetype));
+    if (starts > state.budget - state.buffer)
+        throw std::bad_alloc();
+    starts_.reserve(grown);
+}
+
+bool NoteList::appendRead(qsizetype size, const Reader& read, qsizetype budget) {
     if (size <= 0)
         return true;
     const qsizetype oldSize = size_;
     const std::size_t oldCount = starts_.size();
+    // A file that cannot fit is not read at all: its bytes would be taken page by page, and
+    // a system out of memory ends the process rather than fail the allocation.
+    const auto held = oldSize + static_cast<qsizetype>(starts_.capacity() * sizeof(qsizetype));
+    if (held > budget || size > budget - held)
+        throw std::bad_alloc();
     const qsizetype end = oldSize + size;
     // One buffer with room for all the bytes, so that none is copied again.
     if (allocationProbe())
@@ -162,10 +181,11 @@ bool NoteList::appendRead(qsizetype size, const Reader& read) {
     const auto takeBack = [&] {
         size_ = oldSize;
         starts_.resize(oldCount);
+        starts_.shrink_to_fit();
         if (oldSize == 0)
             bytes_.reset();
     };
-    Scan state{finalMark_};
+    Scan state{finalMark_, budget, end};
     try {
         while (size_ < end) {
             const qsizetype got = read(room + size_, std::min(PieceBytes, end - size_));

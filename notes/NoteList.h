@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -39,8 +40,10 @@ public:
     // the note. Every line is a note, empty ones too; an end mark at the very end adds no
     // empty note after it. Lines end where the bytes do: the first line of the next bytes
     // appended is a note of its own. A failed read gives false; then, and when memory runs out
-    // (std::bad_alloc), the list stays as it was.
-    bool appendRead(qsizetype size, const Reader& read);
+    // or the list would take more than `budget` bytes in all (std::bad_alloc), the list stays
+    // as it was. The budget is looked at before any byte is read, and as the notes are counted.
+    bool appendRead(qsizetype size, const Reader& read,
+                    qsizetype budget = std::numeric_limits<qsizetype>::max());
     void appendBytes(QByteArrayView bytes);
 
     // For tests: runs with the size in bytes of each buffer the list is about to take; a probe
@@ -53,6 +56,8 @@ private:
     struct Scan;
     // Takes in the notes that start in bytes [from, to) of the buffer.
     void scan(qsizetype from, qsizetype to, Scan& state);
+    // Makes room for more note starts, within the scan's budget for the buffer and the starts.
+    void growStarts(const Scan& state);
     QByteArrayView held() const { return {bytes_.get(), size_}; }
 
     struct Free {

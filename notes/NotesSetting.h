@@ -13,7 +13,7 @@ namespace velmora {
 // an INI file (NotesSettingUnix.cpp): on Linux $XDG_CONFIG_HOME/Velmora/Velmora.conf, or
 // ~/.config/Velmora/Velmora.conf when XDG_CONFIG_HOME is unset, empty or relative. A file
 // store that is not a regular file (a FIFO, a device, a folder) or holds more than 1 MiB
-// counts as one that cannot be read.
+// counts as one that cannot be read; one beyond 1 MiB is named in a line on standard error.
 class NotesSetting {
 public:
     // The stored text, or "1" when nothing is stored or the store cannot be read. Reading

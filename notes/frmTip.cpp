@@ -201,10 +201,10 @@ std::int16_t frmTip::LoadTips(const QString& sFile) {
     // Nothing is opened before the lookup, so the early returns leave nothing to release.
     if (sFile.isEmpty())
         return 0;
-    // A file too large for memory fails like one that cannot be read: the list stays as it
-    // was and the dialog shows its failure text.
+    // A file too large for the memory the program may use fails like one that cannot be read:
+    // the list stays as it was and the dialog shows its failure text.
     try {
-        if (!NotesFile::appendTo(TipList, sFile))
+        if (!NotesFile::appendTo(TipList, sFile, NotesFile::memoryBudget()))
             return 0;
     } catch (const std::bad_alloc&) {
         return 0;

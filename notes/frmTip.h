@@ -34,7 +34,7 @@ public:
 
     // Appends the notes of the file to TipList and advances once: -1 when the file was read,
     // 0 when the path is empty, names no ordinary file, the file cannot be opened or read, or
-    // it does not fit in memory; then nothing changes.
+    // it does not fit in the memory the program may use; then nothing changes.
     std::int16_t LoadTips(const QString& sFile);
     // Shows the note at TipIndex, as much of it as the label's box can show; with no notes
     // the label keeps its text.

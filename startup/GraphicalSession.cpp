@@ -39,9 +39,23 @@ std::optional<std::string> quotedName(std::string_view text) {
     return std::string(text.substr(open + 1, close - open - 1));
 }
 
+// A name as a line shows it: a display or plugin name may be as long as the environment allows.
+// Cut between characters of UTF-8, with a mark that it was.
+std::string shown(std::string_view name) {
+    constexpr std::size_t Most = 64;
+    if (name.size() <= Most)
+        return std::string(name);
+    std::size_t cut = Most;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(name.substr(0, cut)) + "...";
+}
+
 // Faults that name what went wrong come before those that only say that something did.
 int rank(SessionFault::Kind kind) {
     switch (kind) {
+    case SessionFault::NoThread:
+        return -1;
     case SessionFault::DisplayDoesNotAnswer:
     case SessionFault::WaylandDisplayDoesNotAnswer:
     case SessionFault::PluginMissing:
@@ -92,7 +106,7 @@ void watchMessage(QtMsgType type, const QMessageLogContext& context, const QStri
         if (!w.fault || rank(fault->kind) < rank(w.fault->kind))
             w.fault = std::move(fault);
     }
-    if (type == QtFatalMsg) {
+    if (type == QtFatalMsg || (w.fault && w.fault->kind == SessionFault::NoThread)) {
         std::fputs(
             sessionMessage(w.fault.value_or(SessionFault{SessionFault::Unknown, {}})).c_str(),
             stderr);
@@ -118,26 +132,28 @@ bool graphicalSessionAvailable(int argc, char** argv) {
 
 std::string sessionMessage(const SessionFault& fault) {
     std::string reason;
+    const std::string detail = shown(fault.detail);
     switch (fault.kind) {
     case SessionFault::NoDisplay:
         reason = "no X11 or Wayland display was found";
         break;
     case SessionFault::DisplayDoesNotAnswer:
-        reason = "the X11 display " + fault.detail + " does not answer";
+        reason = "the X11 display " + detail + " does not answer";
         break;
     case SessionFault::WaylandDisplayDoesNotAnswer:
-        reason = "the Wayland display " + fault.detail + " does not answer";
+        reason = "the Wayland display " + detail + " does not answer";
         break;
     case SessionFault::PluginMissing:
-        reason = "the platform plugin \"" + fault.detail + "\" is not installed";
+        reason = "the platform plugin \"" + detail + "\" is not installed";
         break;
     case SessionFault::PluginFailed:
-        reason = "the platform plugin \"" + fault.detail + "\" could not be started";
+        reason = "the platform plugin \"" + detail + "\" could not be started";
         break;
     case SessionFault::TooFewColours:
         // A session is there; only its screen falls short.
-        return "velmora: the screen's colour depth is " + fault.detail +
-               "; more than 8 is needed\n";
+        return "velmora: the screen's colour depth is " + detail + "; more than 8 is needed\n";
+    case SessionFault::NoThread:
+        return "velmora: the system would not start a thread\n";
     case SessionFault::Unknown:
         reason = "the window system could not be started";
         break;
@@ -147,6 +163,8 @@ std::string sessionMessage(const SessionFault& fault) {
 
 std::optional<SessionFault> faultInQtMessage(std::string_view category, std::string_view text,
                                              std::string_view waylandDisplay) {
+    if (text.starts_with("QThread::start: Thread creation error"))
+        return SessionFault{SessionFault::NoThread, {}};
     // "could not connect to display :1" (xcb), with nothing after it when DISPLAY is unset.
     constexpr std::string_view NoConnection = "could not connect to display";
     if (category == "qt.qpa.xcb" && text.starts_with(NoConnection)) {

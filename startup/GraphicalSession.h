@@ -19,6 +19,7 @@ struct SessionFault {
         PluginMissing,               // the platform plugin asked for; detail: its name
         PluginFailed,                // found but not started, no more said; detail: its name
         TooFewColours,               // detail: the screen's colour bits
+        NoThread,                    // Qt could not start a thread it would wait for
         Unknown,
     };
     Kind kind;
@@ -26,12 +27,14 @@ struct SessionFault {
 };
 
 // The one line the program prints for a fault, its end of line included: the message of a
-// missing graphical session, naming the reason; for a screen of too few colours, that alone.
+// missing graphical session, naming the reason; for a screen of too few colours or a thread
+// refused, that alone. A name in it is cut to 64 bytes.
 std::string sessionMessage(const SessionFault& fault);
 
-// The fault that one of Qt's messages, given while it starts its window system, reports: Qt
-// says why a platform failed only in these texts. `waylandDisplay` is WAYLAND_DISPLAY's value,
-// which Qt's message does not name.
+// The fault that one of Qt's messages reports: Qt says why a platform failed only in these
+// texts, and that it could not start a thread (of its event queue, its session bus or its
+// painting) only in its critical message, after which it waits for that thread for ever.
+// `waylandDisplay` is WAYLAND_DISPLAY's value, which Qt's message does not name.
 std::optional<SessionFault> faultInQtMessage(std::string_view category, std::string_view text,
                                              std::string_view waylandDisplay);
 
@@ -42,7 +45,8 @@ std::optional<SessionFault> faultOfScreen(int depth);
 // While it lives, Qt's messages are held back and read for the reason its window system cannot
 // be opened. When Qt gives up (its fatal message), the program prints the one line of that
 // reason and leaves with status 1, so that a user reads what is true and not Qt's advice to
-// reinstall. At its end the messages held back are passed on as Qt would have printed them.
+// reinstall. A thread Qt could not start ends the program at once, in its one line too. At its
+// end the messages held back are passed on as Qt would have printed them.
 class WindowSystemWatch {
 public:
     WindowSystemWatch();

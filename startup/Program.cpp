@@ -28,7 +28,6 @@ namespace {
 constexpr const char* DesktopId = "org.velmora.Velmora";
 
 constexpr const char* SessionEndedMessage = "velmora: the graphical session ended\n";
-constexpr const char* NoThreadMessage = "velmora: the system would not start a thread\n";
 
 // Qt's window-system plugins end the process when the display goes away: xcb with exit(1)
 // from inside the event loop, wayland with _exit(1), past any exit handler. Nothing else ends
@@ -60,11 +59,14 @@ void sessionMessages(QtMsgType type, const QMessageLogContext& context, const QS
     if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
                                  message.startsWith(QLatin1String("The Wayland connection broke"))))
         endWithTheSession();
-    // Qt waits for the threads it starts: for its pool's painting, for its session bus. One it
-    // could not start is waited for without end, so the program ends in one line instead.
-    if (type == QtWarningMsg &&
-        message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
-        std::fputs(NoThreadMessage, stderr);
+    // Qt waits for the threads it starts: for its pool's painting, for its session bus, which
+    // the accessibility bridge asks for. One it could not start is waited for without end, so
+    // the program ends in one line instead. Qt tells it as critical.
+    const QByteArray text = message.toUtf8();
+    if (const auto fault =
+            faultInQtMessage({}, std::string_view(text.constData(), text.size()), {});
+        fault && fault->kind == SessionFault::NoThread) {
+        std::fputs(sessionMessage(*fault).c_str(), stderr);
         std::fflush(nullptr);
         std::_Exit(1);
     }

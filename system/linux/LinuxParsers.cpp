@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace velmora::linux_backend {
 
@@ -184,13 +186,70 @@ struct LowBits {
 
 MemInfo parseMemInfo(std::string_view text) {
     MemInfo info;
+    const std::pair<std::string_view, std::optional<std::uint64_t> MemInfo::*> keys[] = {
+        {"MemTotal:", &MemInfo::total},
+        {"MemAvailable:", &MemInfo::available},
+        {"MemFree:", &MemInfo::free},
+        {"Buffers:", &MemInfo::buffers},
+        {"Cached:", &MemInfo::cached},
+        {"Shmem:", &MemInfo::shmem},
+        {"Active(file):", &MemInfo::activeFile},
+        {"Inactive(file):", &MemInfo::inactiveFile},
+        {"SReclaimable:", &MemInfo::slabReclaimable}};
     forEachLine(text, [&](std::string_view line) {
-        if (line.starts_with("MemTotal:"))
-            info.total = kilobytes(line.substr(9));
-        else if (line.starts_with("MemAvailable:"))
-            info.available = kilobytes(line.substr(13));
+        for (const auto& [key, field] : keys)
+            if (line.starts_with(key)) {
+                info.*field = kilobytes(line.substr(key.size()));
+                break;
+            }
     });
     return info;
+}
+
+std::optional<std::uint64_t> parseLowWatermarks(std::string_view zoneinfo) {
+    std::optional<std::uint64_t> pages;
+    forEachLine(zoneinfo, [&](std::string_view line) {
+        line = trim(line);
+        if (!line.starts_with("low") || line.size() < 4 || !isBlank(line[3]))
+            return;
+        if (const auto low = leadingNumber(line.substr(3)))
+            pages = pages.value_or(0) +
+                    std::min(*low, std::numeric_limits<std::uint64_t>::max() - pages.value_or(0));
+    });
+    return pages;
+}
+
+std::optional<std::uint64_t> estimateAvailable(const MemInfo& info,
+                                               std::optional<std::uint64_t> lowWatermarks) {
+    if (!info.free)
+        return std::nullopt;
+    const std::uint64_t free = *info.free;
+    if (!lowWatermarks) {
+        // min_free_kbytes = sqrt(16 x the memory in KiB), between 128 KiB and 64 MiB; each
+        // zone's low watermark is its share of that and a quarter more.
+        const double kib = static_cast<double>(info.total.value_or(0) / 1024);
+        const double least = std::clamp(std::sqrt(16 * kib), 128.0, 65536.0);
+        lowWatermarks = static_cast<std::uint64_t>(least * 5 / 4) * 1024;
+    }
+    const std::uint64_t low = *lowWatermarks;
+    // The figures are the text's and may be anything: sums stop at the largest amount.
+    const auto sum = [](std::uint64_t a, std::uint64_t b) {
+        return a > std::numeric_limits<std::uint64_t>::max() - b
+                   ? std::numeric_limits<std::uint64_t>::max()
+                   : a + b;
+    };
+    std::uint64_t pageCache = 0;
+    if (info.activeFile && info.inactiveFile) {
+        pageCache = sum(*info.activeFile, *info.inactiveFile);
+    } else {
+        pageCache = sum(info.buffers.value_or(0), info.cached.value_or(0));
+        pageCache -= std::min(pageCache, info.shmem.value_or(0));
+    }
+    const std::uint64_t slab = info.slabReclaimable.value_or(0);
+    std::uint64_t available = sum(free, pageCache - std::min(pageCache / 2, low));
+    available = sum(available, slab - std::min(slab / 2, low));
+    available -= std::min(available, low);
+    return std::max(free, available);
 }
 
 std::optional<std::uint64_t> parseVmSize(std::string_view text) {

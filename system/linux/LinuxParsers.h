@@ -11,12 +11,33 @@
 // call's answer) and never reads anything itself.
 namespace velmora::linux_backend {
 
-// MemTotal and MemAvailable of /proc/meminfo, in bytes.
+// MemTotal and MemAvailable of /proc/meminfo, in bytes, and what the kernel estimates
+// MemAvailable from, for kernels that do not give it (before 3.14, and some containers).
 struct MemInfo {
     std::optional<std::uint64_t> total;
     std::optional<std::uint64_t> available;
+    std::optional<std::uint64_t> free;
+    std::optional<std::uint64_t> buffers;
+    std::optional<std::uint64_t> cached;
+    std::optional<std::uint64_t> shmem;
+    std::optional<std::uint64_t> activeFile;
+    std::optional<std::uint64_t> inactiveFile;
+    std::optional<std::uint64_t> slabReclaimable;
 };
 MemInfo parseMemInfo(std::string_view text);
+
+// The sum of the low watermarks of the zones of /proc/zoneinfo, in pages; nullopt when it
+// names none.
+std::optional<std::uint64_t> parseLowWatermarks(std::string_view zoneinfo);
+
+// Memory available without swapping, as the kernel estimates it for MemAvailable: MemFree less
+// the low watermarks, plus the page cache and the reclaimable slab, each less what the kernel
+// keeps of it (half, at most the watermarks); never less than MemFree. The page cache
+// is the file pages, else Buffers and Cached less Shmem. `lowWatermarks` in bytes; unknown,
+// it is taken as the kernel sets it for MemTotal (min_free_kbytes and a quarter more).
+// nullopt without MemFree.
+std::optional<std::uint64_t> estimateAvailable(const MemInfo& info,
+                                               std::optional<std::uint64_t> lowWatermarks);
 
 // VmSize of /proc/<pid>/status, in bytes.
 std::optional<std::uint64_t> parseVmSize(std::string_view text);

@@ -115,7 +115,18 @@ void LinuxSystemQueries::GlobalMemoryStatus(MEMORYSTATUS* status) {
     if (const auto text = sources_.readHeldTextFile("/proc/meminfo")) {
         const MemInfo info = parseMemInfo(*text);
         std::uint64_t total = info.total.value_or(0);
-        std::uint64_t available = std::min(info.available.value_or(0), total);
+        // Kernels before 3.14 and some containers give no MemAvailable: the kernel's own
+        // estimate of it, from its zones' low watermarks where they can be read.
+        std::optional<std::uint64_t> estimate = info.available;
+        if (!estimate) {
+            std::optional<std::uint64_t> low;
+            if (const auto zones = sources_.readTextFile("/proc/zoneinfo"))
+                if (const auto pages = parseLowWatermarks(*zones);
+                    pages && *pages <= std::numeric_limits<std::uint64_t>::max() / 65536)
+                    low = *pages * sources_.pageSize();
+            estimate = estimateAvailable(info, low);
+        }
+        std::uint64_t available = std::min(estimate.value_or(0), total);
         const GroupMemory group = groupMemory(sources_);
         if (group.limit < total) {
             total = group.limit;
@@ -318,9 +329,14 @@ Drive LinuxSystemQueries::DriveOf(const std::string&) {
     if (drive_ && !changed)
         return *drive_;
     std::optional<std::string> mount;
-    if (const auto file = sources_.programFile())
+    const auto file = sources_.programFile();
+    if (file)
         if (const auto text = sources_.readHeldTextFile("/proc/self/mountinfo"))
             mount = mountPointOf(*text, MountOfFile{file->mountId, file->major, file->minor});
+    // A filesystem detached since (umount -l) is in no table, yet the program file still lies
+    // on it and tells its sizes: the drive stays at the mount point last known.
+    if (!mount && file && driveOfProgramFile_)
+        return *drive_;
     driveOfProgramFile_ = mount.has_value();
     const std::string shown = mount.value_or("/");
     drive_ = Drive{shown.back() == '/' ? shown : shown + "/", shown};

@@ -29,7 +29,8 @@ public:
     std::uint32_t GetSysColor(std::int32_t index) override;
     // The mounted filesystem that holds the program file itself, whatever the folder text
     // (its mount found by the open file's mount id or device, not by its path): root is its
-    // mount point with a "/" at the end, shown is the mount point; "/" where it is not found.
+    // mount point with a "/" at the end, shown is the mount point. Where its mount is no
+    // longer found (detached), the mount point last known; where it never was, "/".
     Drive DriveOf(const std::string& folder) override;
 
     // Size of the user address space of this architecture.

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <dlfcn.h>
@@ -155,7 +156,9 @@ enum class Notes {
     FifoBeforeOpen,
     ReadFails,
     AllocationFails,
-    TooLargeForMemory
+    TooLargeForMemory,
+    BeyondAvailableMemory,
+    BeyondAddressSpaceLeft
 };
 enum class Store { Binary, Folder, Fifo, Unreadable, ReadOnlyFolder };
 
@@ -208,6 +211,10 @@ private slots:
         QTest::newRow("a read fails") << Notes::ReadFails;
         QTest::newRow("allocation fails while loading") << Notes::AllocationFails;
         QTest::newRow("too large for memory") << Notes::TooLargeForMemory;
+        // As in a control group of 300 MB, whose room the available memory tells: the system
+        // would let the bytes be taken and then end the program for them.
+        QTest::newRow("2 GiB, 300 MB of memory available") << Notes::BeyondAvailableMemory;
+        QTest::newRow("2 GiB, 300 MB of address space left") << Notes::BeyondAddressSpaceLeft;
     }
     void notesFileFault() {
         QFETCH(Notes, fault);
@@ -215,6 +222,16 @@ private slots:
         std::optional<Unprivileged> user;
         std::optional<AddressSpaceLimit> memory;
         constexpr qsizetype Large = 32 << 20;
+        // The largest buffer asked for; one beyond 64 MiB stands for the end by the system.
+        qsizetype largest = 0;
+        const auto watchBuffers = [&] {
+            NoteList::setAllocationProbe([&](qsizetype bytes) {
+                largest = std::max(largest, bytes);
+                if (bytes > 64 << 20)
+                    throw std::bad_alloc();
+            });
+        };
+        constexpr std::uint64_t MB = 1000 * 1000;
         switch (fault) {
         case Notes::SymlinkLoop:
             QVERIFY(QFile::remove(notesPath()));
@@ -257,6 +274,19 @@ private slots:
             memory.emplace(static_cast<rlim_t>(Large / 2));
             QVERIFY(memory->set());
             break;
+        case Notes::BeyondAvailableMemory:
+        case Notes::BeyondAddressSpaceLeft: {
+            // Sparse: it takes no room on the disk.
+            QFile notes(notesPath());
+            QVERIFY(notes.resize(qint64(2) << 30));
+            const bool physical = fault == Notes::BeyondAvailableMemory;
+            r->queries.globalMemoryStatus = [physical](MEMORYSTATUS* status) {
+                (physical ? status->dwTotalPhys : status->dwTotalVirtual) = 1000 * MB;
+                (physical ? status->dwAvailPhys : status->dwAvailVirtual) = 300 * MB;
+            };
+            watchBuffers();
+            break;
+        }
         }
 
         frmTip& tip = form<frmTip>();
@@ -266,6 +296,7 @@ private slots:
         NoteList::setAllocationProbe(nullptr);
         QVERIFY(!beforeOpen); // the open came after the lookup
         QVERIFY(!onRead);
+        QVERIFY2(largest <= 64 << 20, qPrintable(QString::number(largest)));
         QVERIFY(tip.isLoaded());
         QVERIFY(tip.window()->isVisible());
         QCOMPARE(tip.lblTipText->caption(), FailureText);

@@ -300,10 +300,11 @@ private slots:
         row("meminfo a FIFO", {{meminfo, Kind::Fifo}}, noMemInfo);
         row("meminfo /dev/zero", {{meminfo, Kind::Device}}, noMemInfo);
         row("meminfo garbage", {{meminfo, Kind::Content, junk}}, noMemInfo);
+        // Without MemAvailable, the kernel's estimate, never below MemFree.
         row("meminfo cut before MemAvailable",
             {{meminfo, Kind::Content,
               "MemTotal:       16318772 kB\nMemFree:         1204412 kB\nMemAvai"}},
-            {{"TotalAvailableMemorytxt", "000"}});
+            {{"TotalAvailableMemorytxt", "1,233,317,888"}});
         row("meminfo huge, one endless line", {{meminfo, Kind::Huge, "MemTotalMemTotal"}},
             noMemInfo);
         row("meminfo large, figures first",
@@ -380,22 +381,26 @@ private slots:
         row("address space limit 0", {{"addressSpaceLimit", Kind::Content, "0"}},
             {{"TVMtxt", "0,000"}, {"TAVMtxt", "000"}});
 
-        // /proc/self/mountinfo: without a mount that holds the folder, the root filesystem.
+        // /proc/self/mountinfo: without a mount that holds the folder, the root filesystem; once
+        // a press has found the program file's mount, its mount point stays (a filesystem
+        // detached since is in no table).
         const QString mountinfo = "/proc/self/mountinfo";
-        row("mountinfo missing", {{mountinfo, Kind::Missing}}, rootDrive);
-        row("mountinfo empty", {{mountinfo, Kind::Empty}}, rootDrive);
-        row("mountinfo a folder", {{mountinfo, Kind::Folder}}, rootDrive);
-        row("mountinfo a FIFO", {{mountinfo, Kind::Fifo}}, rootDrive);
-        row("mountinfo garbage", {{mountinfo, Kind::Content, junk}}, rootDrive);
+        const QStringList lastKnown = {"CurrentDrivetxt"};
+        row("mountinfo missing", {{mountinfo, Kind::Missing}}, rootDrive, {}, lastKnown);
+        row("mountinfo empty", {{mountinfo, Kind::Empty}}, rootDrive, {}, lastKnown);
+        row("mountinfo a folder", {{mountinfo, Kind::Folder}}, rootDrive, {}, lastKnown);
+        row("mountinfo a FIFO", {{mountinfo, Kind::Fifo}}, rootDrive, {}, lastKnown);
+        row("mountinfo garbage", {{mountinfo, Kind::Content, junk}}, rootDrive, {}, lastKnown);
         row("mountinfo cut inside a mount point",
             {{mountinfo, Kind::Content,
               "22 28 0:21 / /proc rw,nosuid - proc proc rw\n"
               "28 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
               "30 28 259:3 / /ho"}},
-            rootDrive);
+            rootDrive, {}, lastKnown);
         row("mountinfo large", {{mountinfo, Kind::Large, fixture("mountinfo")}}, {});
-        row("mountinfo huge", {{mountinfo, Kind::Huge, fixture("mountinfo")}}, rootDrive);
-        row("mountinfo huge line", {{mountinfo, Kind::Huge, "1 2 3 4 "}}, rootDrive);
+        row("mountinfo huge", {{mountinfo, Kind::Huge, fixture("mountinfo")}}, rootDrive, {},
+            lastKnown);
+        row("mountinfo huge line", {{mountinfo, Kind::Huge, "1 2 3 4 "}}, rootDrive, {}, lastKnown);
 
         // statvfs: a failed disk query leaves the counters as they were, 0 before any answer.
         row("statvfs fails", {{"statvfs", Kind::Missing}},

@@ -206,8 +206,9 @@ int printColourFigure() {
     return 0;
 }
 
-// Run as a copy of the test in a folder of its own: the drive, its size, and the same once a
-// filesystem is mounted over the folder, a line each ("mount point|total bytes").
+// Run as a copy of the test in a folder of its own: the drive, its size, the same once a
+// filesystem is mounted over the folder, and once both are detached, a line each ("mount
+// point|total bytes").
 constexpr const char* DriveProbe = "VELMORA_PRINT_DRIVE";
 int printDrive() {
     LinuxSystemQueries queries;
@@ -224,6 +225,11 @@ int printDrive() {
     const std::string folder = qgetenv(DriveProbe).toStdString();
     if (::mount("velmora-over", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
         return 2;
+    if (!print())
+        return 1;
+    // Both detached, the one over the folder and the program's own, which it keeps busy.
+    if (::umount2(folder.c_str(), MNT_DETACH) != 0 || ::umount2(folder.c_str(), MNT_DETACH) != 0)
+        return 3;
     return print() ? 0 : 1;
 }
 
@@ -422,7 +428,8 @@ private slots:
     }
 
     // A copy of this program on a filesystem of its own, in a folder whose name is no UTF-8:
-    // its drive is that filesystem, before and after another is mounted over the folder.
+    // its drive is that filesystem, before and after another is mounted over the folder, and
+    // after its own is detached.
     void driveOfAProgramInAFolderOfNoText() {
         QTemporaryDir base;
         QVERIFY(base.isValid());
@@ -471,7 +478,7 @@ private slots:
             QSKIP("no mount namespace with a filesystem of its own can be made here");
         QCOMPARE(WEXITSTATUS(status), 0);
         const std::string line = folder + "|" + std::to_string(256ull << 20) + "\n";
-        QCOMPARE(QByteArray::fromStdString(output), QByteArray::fromStdString(line + line));
+        QCOMPARE(QByteArray::fromStdString(output), QByteArray::fromStdString(line + line + line));
     }
 
     // The drive is the filesystem of the program file, this test program.
@@ -841,6 +848,45 @@ private slots:
         QCOMPARE(status.dwTotalPhys, 0ull); // no /proc/meminfo to read
     }
 
+    // Kernels before 3.14, and some containers, give no MemAvailable: the available memory is
+    // the kernel's own estimate, from its zones' low watermarks where /proc/zoneinfo has them,
+    // and bounded by a control group's room as MemAvailable is.
+    void availableMemoryWithoutMemAvailable_data() {
+        QTest::addColumn<QString>("zoneinfo"); // empty: none to read
+        QTest::addColumn<QString>("cgroup");   // empty: in no group with a limit
+        QTest::addColumn<qint64>("available"); // KiB
+        QTest::newRow("with its zone list") << "zoneinfo-old-kernel"
+                                            << "" << qint64(100000 + (100000 - 3344) - 3344);
+        QTest::newRow("without, watermarks taken for MemTotal")
+            << ""
+            << "" << qint64(100000 + (100000 - 3577) - 3577);
+        QTest::newRow("in a group of 150000 KiB") << "zoneinfo-old-kernel"
+                                                  << "cgroup-v1" << qint64(150000 - 1000);
+    }
+    void availableMemoryWithoutMemAvailable() {
+        QFETCH(QString, zoneinfo);
+        QFETCH(QString, cgroup);
+        QFETCH(qint64, available);
+        class FourKiBPages : public FakeSources {
+        public:
+            std::uint32_t pageSize() override { return 4096; }
+        } sources;
+        sources.files["/proc/meminfo"] = fixture("meminfo-old-kernel");
+        if (!zoneinfo.isEmpty())
+            sources.files["/proc/zoneinfo"] = fixture(zoneinfo);
+        if (!cgroup.isEmpty()) {
+            sources.files["/proc/self/cgroup"] = fixture(cgroup);
+            const std::string folder = "/sys/fs/cgroup/memory/user.slice/user-1000.slice";
+            sources.files[folder + "/memory.limit_in_bytes"] = "153600000\n";
+            sources.files[folder + "/memory.usage_in_bytes"] = "1024000\n";
+        }
+        LinuxSystemQueries queries(sources);
+        MEMORYSTATUS status{};
+        queries.GlobalMemoryStatus(&status);
+        QCOMPARE(qint64(status.dwTotalPhys), (cgroup.isEmpty() ? 512000 : 150000) * 1024LL);
+        QCOMPARE(qint64(status.dwAvailPhys), available * 1024);
+    }
+
     void failedStatvfsLeavesTheCounters() {
         FakeSources sources;
         LinuxSystemQueries queries(sources);
@@ -999,6 +1045,41 @@ private slots:
         sources.changed = true;
         QCOMPARE(queries.DriveOf("/x").shown, std::string("/srv"));
         QCOMPARE(sources.reads, 2);
+    }
+
+    // Detached (umount -l), the program's filesystem is in no mount table, yet the program
+    // file lies on it still: the drive stays at the mount point last known, with the sizes
+    // the open program file tells, not those of the root.
+    void driveOfADetachedFilesystem_data() {
+        QTest::addColumn<bool>("tableReadable");
+        QTest::newRow("its line gone from the table") << true;
+        QTest::newRow("the table unreadable") << false;
+    }
+    void driveOfADetachedFilesystem() {
+        QFETCH(bool, tableReadable);
+        FakeSources sources;
+        sources.files["/proc/self/mountinfo"] = fixture("mountinfo");
+        sources.program = ProgramFile{259, 3, 30};
+        sources.programStats = FileSystemStats{4096, 1000, 10, 20};
+        sources.stats = FileSystemStats{4096, 5000, 50, 60};
+        LinuxSystemQueries queries(sources);
+        QCOMPARE(queries.DriveOf("/x").shown, std::string("/home"));
+        if (tableReadable)
+            sources.files["/proc/self/mountinfo"] = "28 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n";
+        else
+            sources.files.erase("/proc/self/mountinfo");
+        for (int press = 0; press < 2; ++press) {
+            const Drive drive = queries.DriveOf("/x");
+            QCOMPARE(drive.shown, std::string("/home"));
+            QCOMPARE(drive.root, std::string("/home/"));
+            std::uint64_t available = 0, total = 0, free = 0;
+            QVERIFY(queries.GetDiskFreeSpaceExA(drive.root.c_str(), &available, &total, &free));
+            QCOMPARE(total, 4096ull * 1000);
+        }
+        QCOMPARE(sources.statsPath, std::string());
+        // Mounted again elsewhere, it shows there.
+        sources.files["/proc/self/mountinfo"] = "41 28 259:3 / /srv rw - ext4 /dev/x rw\n";
+        QCOMPARE(queries.DriveOf("/x").shown, std::string("/srv"));
     }
 
     void versionAndServicePack_data() {

@@ -40,6 +40,67 @@ private slots:
         QCOMPARE(info.available ? qint64(*info.available) : -1, available);
     }
 
+    void lowWatermarks_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("pages"); // -1: none
+        QTest::newRow("6.1, four zones") << "zoneinfo" << qint64(13 + 2886 + 20163 + 32);
+        QTest::newRow("3.10, two zones") << "zoneinfo-old-kernel" << qint64(6 + 830);
+        QTest::newRow("not a zone list") << "meminfo" << qint64(-1);
+    }
+    void lowWatermarks() {
+        QFETCH(QString, file);
+        QFETCH(qint64, pages);
+        const auto low = parseLowWatermarks(fixture(file));
+        QCOMPARE(low ? qint64(*low) : -1, pages);
+    }
+
+    // Without MemAvailable, the kernel's own estimate of it: MemFree, less the low watermarks,
+    // plus the page cache and the reclaimable slab less what the kernel keeps of each (half,
+    // at most the watermarks); never less than MemFree.
+    void availableWithoutMemAvailable_data() {
+        QTest::addColumn<QByteArray>("meminfo");
+        QTest::addColumn<qint64>("lowPages");  // of 4 KiB; -1: no zone list
+        QTest::addColumn<qint64>("available"); // KiB; -1: none
+        const QByteArray old = velmora::test::fixtureBytes("linux", "meminfo-old-kernel");
+        // min_free_kbytes of 512000 KiB is sqrt(16 x 512000) = 2862 KiB; a quarter more, 3577.
+        QTest::newRow("3.10, watermarks taken for MemTotal")
+            << old << qint64(-1) << qint64(100000 + (100000 - 3577) - 3577);
+        QTest::newRow("3.10, with its zone list")
+            << old << qint64(836) << qint64(100000 + (100000 - 3344) - 3344);
+        QTest::newRow("file pages and reclaimable slab, not Cached")
+            << QByteArray("MemTotal: 1000000 kB\nMemFree: 524288 kB\nBuffers: 9999 kB\n"
+                          "Cached: 99999 kB\nActive(file): 200000 kB\nInactive(file): 100000 kB\n"
+                          "SReclaimable: 50000 kB\n")
+            << qint64(2048) << qint64(524288 + (300000 - 8192) + (50000 - 8192) - 8192);
+        QTest::newRow("half of a small cache kept")
+            << QByteArray("MemFree: 100000 kB\nCached: 4000 kB\nSReclaimable: 4000 kB\n")
+            << qint64(750) << qint64(100000 + 2000 + 2000 - 3000);
+        QTest::newRow("shared memory is no cache")
+            << QByteArray("MemFree: 100000 kB\nBuffers: 20000 kB\nCached: 80000 kB\n"
+                          "Shmem: 60000 kB\n")
+            << qint64(0) << qint64(100000 + 40000);
+        QTest::newRow("MemFree alone, 512 MiB")
+            << QByteArray("MemTotal: 1048576 kB\nMemFree: 524288 kB\n") << qint64(-1)
+            << qint64(524288);
+        QTest::newRow("watermarks above all")
+            << QByteArray("MemFree: 1000 kB\nCached: 1000 kB\n") << qint64(1 << 20) << qint64(1000);
+        // Sums stop at the largest amount rather than run round.
+        QTest::newRow("amounts at the largest")
+            << QByteArray("MemFree: 18014398509481983 kB\nCached: 18014398509481983 kB\n")
+            << qint64(0) << qint64(18014398509481983);
+        QTest::newRow("no MemFree")
+            << QByteArray("MemTotal: 1048576 kB\nCached: 4 kB\n") << qint64(-1) << qint64(-1);
+    }
+    void availableWithoutMemAvailable() {
+        QFETCH(QByteArray, meminfo);
+        QFETCH(qint64, lowPages);
+        QFETCH(qint64, available);
+        const auto low =
+            lowPages < 0 ? std::nullopt : std::optional<std::uint64_t>(lowPages * 4096);
+        const auto estimate = estimateAvailable(parseMemInfo(meminfo.toStdString()), low);
+        QCOMPARE(estimate ? qint64(*estimate / KiB) : -1, available);
+    }
+
     void memInfoWithoutFinalLineFeed() {
         const MemInfo info = parseMemInfo("MemAvailable: 10 kB\nMemTotal: 20 kB");
         QCOMPARE(info.total.value_or(0), 20 * KiB);

@@ -1,6 +1,7 @@
 #include "notes/NoteList.h"
 #include "notes/NotesFile.h"
 #include "tests/support/NotesFixture.h"
+#include "tests/support/ScriptedSystemQueries.h"
 #include "text/CodePage.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -337,6 +340,101 @@ private slots:
         NoteList list;
         QVERIFY(NotesFile::appendTo(list, path));
         QCOMPARE(list.toStringList(), expected.toStringList());
+    }
+
+    // The notes may take no more than their budget in all, their bytes and their starts: a
+    // file that cannot fit is not read, and one of many short lines stops when its starts
+    // would pass it. The list then holds what it had.
+    void budgetBoundsTheList_data() {
+        QTest::addColumn<qint64>("size");      // of a sparse file: every byte a NUL
+        QTest::addColumn<QByteArray>("bytes"); // else the file's bytes
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<bool>("read");
+        const qint64 MiB = 1 << 20;
+        QTest::newRow("2 GiB, 300 MB")
+            << (qint64(2) << 30) << QByteArray() << qint64(300000000) << false;
+        QTest::newRow("one byte beyond")
+            << qint64(0) << QByteArray(1000, 'x') << qint64(999) << false;
+        QTest::newRow("well within") << qint64(0) << QByteArray(1000, 'x') << qint64(4096) << true;
+        // A note a byte: eight bytes of start each.
+        QTest::newRow("1 MiB of empty lines, 8 MiB")
+            << qint64(0) << QByteArray(MiB, '\r') << 8 * MiB << false;
+        QTest::newRow("1 MiB of empty lines, 32 MiB")
+            << qint64(0) << QByteArray(MiB, '\r') << 32 * MiB << true;
+    }
+    void budgetBoundsTheList() {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, budget);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TIPOFDAY.TXT");
+        QVERIFY(test::put(path, bytes));
+        if (size > 0) {
+            QFile sparse(path);
+            QVERIFY(sparse.resize(size));
+        }
+        qsizetype largest = 0;
+        NoteList::setAllocationProbe([&](qsizetype room) { largest = std::max(largest, room); });
+        NoteList list;
+        list.appendBytes("a\r\nb");
+        bool thrown = false;
+        try {
+            QCOMPARE(NotesFile::appendTo(list, path, budget), true);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        NoteList::setAllocationProbe(nullptr);
+        QCOMPARE(!thrown, read);
+        QVERIFY(largest <= budget);
+        if (read) {
+            QCOMPARE(list.count(), 2 + std::max<qsizetype>(1, bytes.count('\r')));
+        } else {
+            QCOMPARE(list.toStringList(), (QStringList{"a", "b"}));
+            list.appendBytes("\r\nc");
+            QCOMPARE(list.toStringList(), (QStringList{"a", "b", "", "c"}));
+        }
+    }
+
+    // The budget is the memory the program may still use as the system queries tell it, less
+    // 64 MiB for the rest of the run; a reading the system could not give bounds nothing.
+    void memoryBudgetOfTheMachine_data() {
+        QTest::addColumn<qint64>("totalPhys"); // 0: not known
+        QTest::addColumn<qint64>("availPhys");
+        QTest::addColumn<qint64>("totalVirtual");
+        QTest::addColumn<qint64>("availVirtual");
+        QTest::addColumn<qint64>("budget"); // -1: unbounded
+        const qint64 MiB = 1 << 20;
+        QTest::newRow("nothing known")
+            << qint64(0) << qint64(0) << qint64(0) << qint64(0) << qint64(-1);
+        QTest::newRow("memory available")
+            << 1024 * MiB << 300 * MiB << qint64(0) << qint64(0) << 236 * MiB;
+        QTest::newRow("none available")
+            << 1024 * MiB << qint64(0) << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("address space left")
+            << qint64(0) << qint64(0) << 400 * MiB << 100 * MiB << 36 * MiB;
+        QTest::newRow("the smaller of both")
+            << 1024 * MiB << 300 * MiB << 8192 * MiB << 200 * MiB << 136 * MiB;
+        QTest::newRow("less than is kept")
+            << 1024 * MiB << 10 * MiB << qint64(0) << qint64(0) << qint64(0);
+    }
+    void memoryBudgetOfTheMachine() {
+        QFETCH(qint64, totalPhys);
+        QFETCH(qint64, availPhys);
+        QFETCH(qint64, totalVirtual);
+        QFETCH(qint64, availVirtual);
+        QFETCH(qint64, budget);
+        ScopedScriptedQueries queries;
+        queries.globalMemoryStatus = [&](MEMORYSTATUS* status) {
+            status->dwTotalPhys = std::uint64_t(totalPhys);
+            status->dwAvailPhys = std::uint64_t(availPhys);
+            status->dwTotalVirtual = std::uint64_t(totalVirtual);
+            status->dwAvailVirtual = std::uint64_t(availVirtual);
+        };
+        QCOMPARE(qint64(NotesFile::memoryBudget()),
+                 budget < 0 ? qint64(std::numeric_limits<qsizetype>::max()) - 64 * (1 << 20)
+                            : budget);
+        QCOMPARE(queries.calls, std::vector<std::string>{"GlobalMemoryStatus"});
     }
 
     // Reading takes one buffer, of the file's size, however long its one line; the

@@ -9,16 +9,36 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace velmora;
+
+namespace {
+
+// Each sync of a file in this process fails while set, as on a disk that fails its writes.
+bool syncFails = false;
+int syncs = 0;
+
+} // namespace
+
+extern "C" int fsync(int fd) {
+    ++syncs;
+    if (syncFails) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -67,6 +87,35 @@ qint64 deadProcess() {
     ::waitpid(child, &status, 0);
     return child;
 }
+
+// What the process writes to its standard error while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        if (file_.open())
+            ::dup2(file_.handle(), 2);
+    }
+    ~StandardErrorCapture() { restore(); }
+    QByteArray text() {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
 
 struct Identity {
     dev_t device;
@@ -352,6 +401,45 @@ private slots:
             QVERIFY(test::contents(storeFile()).startsWith(zero));
     }
 
+    // A store beyond the cap is not used, and the user reads why in one line that names it,
+    // at each read and write; one at the cap is read, and nothing is said of other stores
+    // that cannot be read.
+    void storeBeyondTheCapIsNamed_data() {
+        QTest::addColumn<qint64>("size"); // -1: a FIFO
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("one byte beyond 1 MiB") << qint64((1 << 20) + 1) << "1" << true;
+        QTest::newRow("1 MiB") << qint64(1 << 20) << "0" << false;
+        QTest::newRow("a FIFO") << qint64(-1) << "1" << false;
+    }
+
+    void storeBeyondTheCapIsNamed() {
+        QFETCH(qint64, size);
+        QFETCH(QString, read);
+        QFETCH(bool, named);
+        if (size < 0) {
+            QVERIFY(QDir().mkpath(storeFolder()));
+            QCOMPARE(::mkfifo(QFile::encodeName(storeFile()).constData(), 0600), 0);
+        } else {
+            QVERIFY(test::put(storeFile(), test::readFixture("settings-zero.conf")));
+            QFile file(storeFile());
+            QVERIFY(file.resize(size)); // the value stands first; zeros follow
+        }
+        StandardErrorCapture capture;
+        const QString value = NotesSetting::read();
+        const QByteArray afterRead = capture.text();
+        StandardErrorCapture captureWrite;
+        NotesSetting::write("1");
+        const QByteArray afterWrite = captureWrite.text();
+        QCOMPARE(value, read);
+        const QByteArray line = "velmora: the settings file " + QFile::encodeName(storeFile()) +
+                                " holds more than 1 MiB; it is not used\n";
+        QCOMPARE(afterRead, named ? line : QByteArray());
+        QCOMPARE(afterWrite, named ? line : QByteArray());
+        if (named)
+            QCOMPARE(QFileInfo(storeFile()).size(), size);
+    }
+
     // A write never goes through a link: the store, its folder or its lock file as a link
     // refuses it, and what the link leads to stays as it was, the same file with the same
     // bytes. Reading follows a link to the store.
@@ -527,6 +615,53 @@ private slots:
             left << name;
         left.sort();
         QCOMPARE(entriesOf(storeFolder()), left);
+    }
+
+    // A writer killed while it held the lock, its temporary file made: the next write takes
+    // the lock over at once, removes the file and stores its value.
+    void killedWriterLeavesNothingBehind() {
+        const QByteArray zero = test::readFixture("settings-zero.conf");
+        QVERIFY(test::put(storeFile(), zero));
+        NotesSetting::setLockPatience(std::chrono::seconds(20));
+        const pid_t writer = ::fork();
+        QVERIFY(writer >= 0);
+        if (writer == 0) {
+            QLockFile lock(storeFile() + ".lock");
+            QTemporaryFile temporary(storeFile() + ".XXXXXX");
+            temporary.setAutoRemove(false);
+            // Named, as the file is just before its rename (an unnamed one goes with the process).
+            if (!lock.tryLock(0) || !temporary.open() || temporary.write("[Opt") != 4 ||
+                !temporary.flush() || temporary.fileName().isEmpty())
+                ::_exit(1);
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, 0), writer);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(entriesOf(storeFolder()).size(), 3); // the store, the lock, the temporary file
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(NotesSetting::write("1"));
+        QVERIFY(timer.elapsed() < 5000);
+        QCOMPARE(NotesSetting::read(), QString("1"));
+        QCOMPARE(entriesOf(storeFolder()), QStringList{"Velmora.conf"});
+    }
+
+    // A write is synced before it takes the store's place, and a sync that fails fails the
+    // write: the store keeps its value, and no temporary file stays.
+    void writeIsSyncedAndItsStatusChecked() {
+        const QByteArray zero = test::readFixture("settings-zero.conf");
+        QVERIFY(test::put(storeFile(), zero));
+        syncFails = true;
+        const bool failed = !NotesSetting::write("1");
+        syncFails = false;
+        QVERIFY(failed);
+        QCOMPARE(test::contents(storeFile()), zero);
+        QCOMPARE(entriesOf(storeFolder()), QStringList{"Velmora.conf"});
+        syncs = 0;
+        QVERIFY(NotesSetting::write("1"));
+        QVERIFY(syncs > 0);
+        QCOMPARE(NotesSetting::read(), QString("1"));
     }
 
     // A link of that form is not the program's: the link stays, and so does its target.

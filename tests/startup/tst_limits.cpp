@@ -45,8 +45,11 @@ private slots:
              {std::pair{Session::Offscreen, "offscreen"}, std::pair{Session::X11, "X11"}}) {
             QTest::addRow("%s, address space 400000 KiB", name)
                 << session << Limit{RLIMIT_AS, 400000 * 1024ULL, nullptr};
-            QTest::addRow("%s, 8 processes of the user", name)
-                << session << Limit{RLIMIT_NPROC, 8, "nobody"};
+            // Each thread counts: with too few, one Qt would wait for cannot start (its event
+            // queue, its session bus for the accessibility bridge, its painting pool).
+            for (const rlim_t processes : {1, 2, 3, 8})
+                QTest::addRow("%s, RLIMIT_NPROC %d", name, int(processes))
+                    << session << Limit{RLIMIT_NPROC, processes, "nobody"};
             QTest::addRow("%s, 12 open files", name)
                 << session << Limit{RLIMIT_NOFILE, 12, nullptr};
         }

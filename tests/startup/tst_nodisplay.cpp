@@ -27,6 +27,10 @@ private slots:
         QTest::newRow("a platform plugin that is missing")
             << QStringList{"QT_QPA_PLATFORM=velmora-none", "DISPLAY=:9876"}
             << "the platform plugin \"velmora-none\" is not installed";
+        // The name is cut: the line stays one of reading length.
+        QTest::newRow("an X11 display of 100 KB")
+            << QStringList{"DISPLAY=:" + QString(100000, u'9')}
+            << "the X11 display :" + QString(63, u'9') + "... does not answer";
         // The session is there: the line names the screen alone.
         QTest::newRow("a screen of depth 8")
             << QStringList{"DISPLAY=<8-bit server>"}
@@ -63,6 +67,7 @@ private slots:
         QCOMPARE(program.exitCode(), 1);
         const QString err = QString::fromLocal8Bit(program.readAllStandardError());
         QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.size() < 200, qPrintable(err.first(std::min<qsizetype>(err.size(), 300))));
         if (reason.startsWith("<whole line>")) {
             QCOMPARE(err, reason.mid(12) + "\n");
             return;

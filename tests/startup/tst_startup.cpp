@@ -111,6 +111,28 @@ private slots:
             << "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-me'"
             << ""
             << "";
+        // A name is cut, between characters, so that the line stays one of reading length.
+        const QString longName = ":" + QString(100000, u'9');
+        QTest::newRow("X11 display of 100 KB")
+            << "qt.qpa.xcb"
+            << "could not connect to display " + longName << ""
+            << prefix + "the X11 display " + longName.first(64) + "... does not answer)\n";
+        QTest::newRow("Wayland display cut before a character")
+            << "default"
+            << "Failed to create wl_display (No such file or directory)"
+            << QString(63, u'w') + QString(1000, u'\u00e9')
+            << prefix + "the Wayland display " + QString(63, u'w') + "... does not answer)\n";
+        QTest::newRow("plugin name of 65 bytes")
+            << "qt.qpa.plugin"
+            << "Could not find the Qt platform plugin \"" + QString(65, u'p') + "\" in \"\""
+            << ""
+            << prefix + "the platform plugin \"" + QString(64, u'p') + "...\" is not installed)\n";
+        // Qt then waits for that thread for ever.
+        QTest::newRow("a thread refused")
+            << "default"
+            << "QThread::start: Thread creation error (Resource temporarily unavailable)"
+            << ""
+            << "velmora: the system would not start a thread\n";
         QTest::newRow("unclosed quote") << "qt.qpa.plugin"
                                         << "Could not find the Qt platform plugin \"nos"
                                         << ""
