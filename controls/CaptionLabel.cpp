@@ -15,8 +15,18 @@ CaptionLabel::CaptionLabel(const QFont& designed, QWidget* parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-Qt::TextFormat CaptionLabel::formatOf(const QString&) const {
-    return Qt::RichText;
+namespace {
+
+// Whether a caption marks anything: without a mark it is shown as plain text, which the label
+// lays out without a document.
+bool marks(QStringView caption) {
+    return caption.contains(u'&');
+}
+
+} // namespace
+
+Qt::TextFormat CaptionLabel::formatOf(const QString& caption) const {
+    return marks(caption) ? Qt::RichText : Qt::PlainText;
 }
 
 qsizetype CaptionLabel::units(const QString& caption) const {
@@ -43,7 +53,7 @@ QString CaptionLabel::cut(const QString& caption, qsizetype kept) const {
 }
 
 QString CaptionLabel::shown(const QString& caption) const {
-    return richText(caption);
+    return marks(caption) ? richText(caption) : caption;
 }
 
 QString CaptionLabel::spoken(const QString& caption) const {
@@ -52,6 +62,9 @@ QString CaptionLabel::spoken(const QString& caption) const {
 }
 
 double CaptionLabel::scale(const QString& caption, const QFont& font, const QSize& box) const {
+    if (!marks(caption))
+        return fitting::scaleOfText(caption, font, this, QSizeF(box),
+                                    int(alignment()) | Qt::TextExpandTabs | Qt::TextWordWrap);
     // Laid out as the label lays out its rich text: in a document as wide as the box.
     QTextDocument document;
     document.setDefaultFont(font);
