@@ -107,142 +107,159 @@ QRect FittingTextBox::textRect() const {
     return contents.adjusted(InnerMargin, 0, -InnerMargin - CursorRoom, 0);
 }
 
-double FittingTextBox::widthAt(int step) const {
-    return QFontMetricsF(steps_[step], this).horizontalAdvance(reading_);
+double FittingTextBox::widthAt(const QString& text, int step) const {
+    return QFontMetricsF(steps_[step], this).horizontalAdvance(text);
 }
 
-int FittingTextBox::oneLineStep() {
-    if (measured_)
-        return lineStep_;
-    measured_ = true;
-    const double room = roomForText() + fitting::Tolerance;
-    const int last = int(steps_.size()) - 1;
-    const double designedWidth = widthAt(0);
-    if (designedWidth <= room)
-        return lineStep_ = 0;
-    // A text's width goes with its size: the one measure points to the step that fits, and
-    // its neighbours settle it, so that each step measured is a font set up for it.
-    const double wanted = designed_.pointSizeF() * room / designedWidth;
-    int step = last;
-    for (int i = 1; i < last; ++i)
-        if (steps_[i].pointSizeF() <= wanted) {
-            step = i;
-            break;
-        }
-    if (widthAt(step) <= room) {
-        while (step > 1 && widthAt(step - 1) <= room)
-            --step;
-        return lineStep_ = step;
+int FittingTextBox::oneLineStep(const QString& text) const {
+    if (known_.text == text && known_.room == roomForText())
+        return known_.line;
+    known_ = Known{text, roomForText(), -1, {}};
+    const double room = known_.room + fitting::Tolerance;
+    // Measured once, in the font the window's readings are designed in, whose engine the
+    // window has set up already; a text's width goes with its size, so the other sizes are
+    // reckoned from it, and one is measured only where hinting (a few per cent at most) could
+    // decide it. Every size measured is a font the system matches and loads.
+    double least = designed_.pointSizeF();
+    if (group_)
+        for (const FittingTextBox* box : group_->boxes)
+            least = std::min(least, box->designed_.pointSizeF());
+    const int reference = stepAtOrBelow(steps_, least);
+    const double width = widthAt(text, reference);
+    const double points = steps_[reference].pointSizeF();
+    for (int step = 0; step < steps_.size(); ++step) {
+        const double likely = width * steps_[step].pointSizeF() / points;
+        const bool fits = step == reference       ? width <= room
+                          : likely <= room * 0.97 ? true
+                          : likely <= room * 1.03 ? widthAt(text, step) <= room
+                                                  : false;
+        if (fits)
+            return known_.line = step;
     }
-    while (++step <= last)
-        if (widthAt(step) <= room)
-            return lineStep_ = step;
-    return lineStep_ = -1;
+    return known_.line = -1;
 }
 
-bool FittingTextBox::fitsTwoLines(const QFont& font) const {
+bool FittingTextBox::fitsTwoLines(const QString& text, int step) const {
+    oneLineStep(text);
+    if (const auto known = known_.twoLines.find(step); known != known_.twoLines.end())
+        return known->second;
     const QRect box = textRect();
-    const QFontMetricsF metrics(font, this);
+    const QFontMetricsF metrics(steps_[step], this);
     const QRectF used = metrics.boundingRect(QRectF(0, 0, box.width(), 1e6),
-                                             Qt::AlignLeft | Qt::TextWordWrap, reading_);
-    return used.width() <= box.width() + fitting::Tolerance &&
-           used.height() <=
-               std::min<double>(box.height(), 2 * metrics.lineSpacing()) + fitting::Tolerance;
+                                             Qt::AlignLeft | Qt::TextWordWrap, text);
+    return known_.twoLines[step] =
+               used.width() <= box.width() + fitting::Tolerance &&
+               used.height() <=
+                   std::min<double>(box.height(), 2 * metrics.lineSpacing()) + fitting::Tolerance;
+}
+
+FittingTextBox::Placement FittingTextBox::placementOf(const QString& text, double shared) const {
+    if (shared <= 0)
+        shared = designed_.pointSizeF();
+    Placement placed{stepAtOrBelow(steps_, shared), false, text};
+    // A long reading shrinks no further than the readings stay of one size to the eye.
+    const int last = stepAtOrBelow(steps_, std::max(fitting::FloorPoints, MinimumRatio * shared));
+    const int line = text.isEmpty() ? 0 : oneLineStep(text);
+    // Short readings fit at the shared size; a longer one takes a second line, then smaller
+    // sizes, and is cut only at the smallest.
+    if (line >= 0 && line <= placed.step)
+        return placed;
+    for (; placed.step <= last; ++placed.step) {
+        if (line >= 0 && line <= placed.step)
+            return placed;
+        if (fitsTwoLines(text, placed.step)) {
+            placed.wrapped = true;
+            return placed;
+        }
+    }
+    placed.step = last;
+    // As many characters kept as fit at that size: more never take less room.
+    const QFontMetricsF metrics(steps_[last], this);
+    const double room = roomForText() + fitting::Tolerance;
+    qsizetype kept = 0;
+    qsizetype tooMany = text.size();
+    while (tooMany - kept > 1) {
+        const qsizetype middle = kept + (tooMany - kept) / 2;
+        const bool fits =
+            metrics.horizontalAdvance(fitting::elided(text, middle, Qt::ElideMiddle)) <= room;
+        (fits ? kept : tooMany) = middle;
+    }
+    placed.shown = fitting::elided(text, kept, Qt::ElideMiddle);
+    return placed;
+}
+
+double FittingTextBox::sharedSize(const QList<FittingTextBox*>& boxes,
+                                  QString FittingTextBox::*reading) {
+    // The largest size at which every short reading of the window fits on one line, a short
+    // one being one that fits within a quarter below its designed size.
+    double shared = 0;
+    for (const FittingTextBox* box : boxes) {
+        const QString& text = box->*reading;
+        if (text.isEmpty())
+            continue;
+        const double designed = box->designed_.pointSizeF();
+        const int line = box->oneLineStep(text);
+        const double points = line >= 0 ? box->steps_[line].pointSizeF() : 0;
+        const double fits = points >= MinimumRatio * designed ? points : designed;
+        shared = shared == 0 ? fits : std::min(shared, fits);
+    }
+    return shared;
 }
 
 void FittingTextBox::showAt(double shared) {
     const bool wasElided = isElided();
-    if (shared <= 0)
-        shared = designed_.pointSizeF();
-    int step = stepAtOrBelow(steps_, shared);
-    // A long reading shrinks no further than the readings stay of one size to the eye.
-    const int last = stepAtOrBelow(steps_, std::max(fitting::FloorPoints, MinimumRatio * shared));
-    bool wrapped = false;
-    QString shown = reading_;
-    const int line = oneLineStep();
-    // Short readings fit at the shared size; a longer one takes a second line, then smaller
-    // sizes, and is cut only at the smallest.
-    if (line < 0 || line > step) {
-        for (; step <= last; ++step) {
-            if (line >= 0 && line <= step)
-                break;
-            if (fitsTwoLines(steps_[step])) {
-                wrapped = true;
-                break;
-            }
-        }
-        if (step > last) {
-            step = last;
-            // As many characters kept as fit at that size: more never take less room.
-            const QFontMetricsF metrics(steps_[last], this);
-            const double room = roomForText() + fitting::Tolerance;
-            qsizetype kept = 0;
-            qsizetype tooMany = reading_.size();
-            while (tooMany - kept > 1) {
-                const qsizetype middle = kept + (tooMany - kept) / 2;
-                const bool fits = metrics.horizontalAdvance(
-                                      fitting::elided(reading_, middle, Qt::ElideMiddle)) <= room;
-                (fits ? kept : tooMany) = middle;
-            }
-            shown = fitting::elided(reading_, kept, Qt::ElideMiddle);
-        }
-    }
+    const Placement placed = placementOf(reading_, shared);
     // The font before the text, so that the box lays its text out once.
-    if (font() != steps_[step])
-        setFont(steps_[step]);
+    if (font() != steps_[placed.step])
+        setFont(steps_[placed.step]);
     if (text() != reading_) {
         setText(reading_);
         // The start of the text is what a reader needs; keep it in view.
         setCursorPosition(0);
     }
-    wrapped_ = wrapped;
-    shown_ = shown;
+    wrapped_ = placed.wrapped;
+    shown_ = placed.shown;
     elided_ = shown_ != reading_;
     fitting::showWholeWhenElided(*this, reading_, wasElided, elided_, description_);
     update();
 }
 
 void FittingTextBox::setFittedText(const QString& text) {
-    // A box shows the same reading again as it was already fitted.
-    if (text == reading_ && !rehearsing_)
-        return;
-    const QString before = reading_;
-    const int beforeStep = lineStep_;
-    reading_ = text;
-    measured_ = false;
-    // The shared size: the largest at which every short reading of the window fits on one
-    // line, a short one being one that fits within a quarter below its designed size.
     const QList<FittingTextBox*> boxes = group_ ? group_->boxes : QList<FittingTextBox*>{this};
-    double shared = 0;
-    for (FittingTextBox* box : boxes) {
-        if (box->reading_.isEmpty())
-            continue;
-        const QFont& designed = box->designed_;
-        const int line = box->oneLineStep();
-        const double points = line >= 0 ? box->steps_[line].pointSizeF() : 0;
-        const double fits =
-            points >= MinimumRatio * designed.pointSizeF() ? points : designed.pointSizeF();
-        shared = shared == 0 ? fits : std::min(shared, fits);
-    }
     if (rehearsing_) {
-        // What showing it would set up, drawn once where no one sees it; the box keeps what it
-        // shows.
-        QImage image(1, 1, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.setFont(steps_[stepAtOrBelow(steps_, shared)]);
-        painter.drawText(QPointF(0, 0), text);
-        painter.end();
-        reading_ = before;
-        lineStep_ = beforeStep;
-        measured_ = true;
+        // Measured now, kept for the press that shows it.
+        rehearsed_ = text;
+        oneLineStep(text);
         return;
     }
+    // A box shows the same reading again as it was already fitted.
+    if (text == reading_)
+        return;
+    reading_ = text;
+    const double shared = sharedSize(boxes, &FittingTextBox::reading_);
     const bool changed = group_ && shared != group_->shared;
     if (group_)
         group_->shared = shared;
     for (FittingTextBox* box : boxes)
         if (box == this || changed)
             box->showAt(shared);
+}
+
+void FittingTextBox::endRehearsal(const QList<FittingTextBox*>& boxes) {
+    // Each rehearsed reading drawn once where no one sees it, in the font it will be shown in,
+    // so that its size is set up and its glyphs are drawn; the measures are kept.
+    const double shared = sharedSize(boxes, &FittingTextBox::rehearsed_);
+    QImage image(1, 1, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (FittingTextBox* box : boxes) {
+        box->rehearsing_ = false;
+        if (box->rehearsed_.isEmpty())
+            continue;
+        const Placement placed = box->placementOf(box->rehearsed_, shared);
+        painter.setFont(box->steps_[placed.step]);
+        painter.drawText(QPointF(0, 0), placed.shown);
+        box->rehearsed_.clear();
+    }
 }
 
 void FittingTextBox::paintEvent(QPaintEvent* event) {

@@ -3,6 +3,7 @@
 #include "controls/TextFitting.h"
 
 #include <QLineEdit>
+#include <map>
 #include <memory>
 
 namespace velmora {
@@ -25,10 +26,12 @@ public:
     static void shareSize(const QList<FittingTextBox*>& boxes);
 
     void setFittedText(const QString& text);
-    // While rehearsing, setFittedText only makes ready what showing the text would take (the
-    // font of the size it fits at and the glyphs it is drawn with) and the box keeps what it
-    // shows, so that showing the text later meets nothing for the first time.
+    // While rehearsing, setFittedText only measures the reading and keeps the measure for the
+    // press that shows it, and the box shows what it showed. endRehearsal then draws each
+    // rehearsed reading once where no one sees it, in the font it will be shown in, so that the
+    // press meets nothing for the first time.
     void setRehearsing(bool rehearsing) { rehearsing_ = rehearsing; }
+    static void endRehearsal(const QList<FittingTextBox*>& boxes);
     const QFont& designedFont() const { return designed_; }
     // The width in pixels that the text may take on one line.
     int roomForText() const;
@@ -46,14 +49,21 @@ protected:
 
 private:
     struct Group;
+    struct Placement {
+        int step;
+        bool wrapped;
+        QString shown;
+    };
     // The first step of the designed font (0: the designed size, each next one half a point
-    // smaller) at which the reading fits on one line; -1 when none does. Measured once for
-    // each reading.
-    int oneLineStep();
-    // Shows the reading at the window's shared size, or as near it as the reading allows.
+    // smaller) at which a text fits on one line; -1 when none does.
+    int oneLineStep(const QString& text) const;
+    bool fitsTwoLines(const QString& text, int step) const;
+    // How a text is shown beside readings of the shared size: at that size, or as near it as
+    // the text allows.
+    Placement placementOf(const QString& text, double shared) const;
+    static double sharedSize(const QList<FittingTextBox*>& boxes, QString FittingTextBox::*reading);
     void showAt(double shared);
-    bool fitsTwoLines(const QFont& font) const;
-    double widthAt(int step) const;
+    double widthAt(const QString& text, int step) const;
     QRect textRect() const;
     void makeLegible();
 
@@ -64,9 +74,16 @@ private:
     QString shown_;
     QString description_;
     std::shared_ptr<Group> group_;
-    // The one-line step of the reading held, once measured (see oneLineStep).
-    int lineStep_ = 0;
-    bool measured_ = true;
+    // The measures of the last text measured, kept until another is: a press shows the text
+    // its rehearsal measured, and a fitting asks for the same measure more than once.
+    struct Known {
+        QString text;
+        int room = -1;
+        int line = -1;
+        std::map<int, bool> twoLines;
+    };
+    mutable Known known_;
+    QString rehearsed_;
     bool elided_ = false;
     bool wrapped_ = false;
     bool rehearsing_ = false;

@@ -33,8 +33,7 @@ void VelmoraForm::PrepareFirstPress() {
             // Rehearsed only: the press meets what failed here and reports it.
         }
     }
-    for (FittingTextBox* box : all)
-        box->setRehearsing(false);
+    FittingTextBox::endRehearsal(QList<FittingTextBox*>(all.begin(), all.end()));
     rehearsing_ = false;
     fields = kept;
 }
