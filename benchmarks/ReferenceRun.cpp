@@ -5,6 +5,7 @@
 // measured against).
 #include "benchmarks/ReferenceWindow.h"
 #include "forms/QtDisplayFacts.h"
+#include "statistics/readings/StatisticsDesign.h"
 
 #include <QApplication>
 #include <QFont>
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QWidget* window = referenceWindow(false);
     if (argc > 1 && QByteArray(argv[1]) == "designed") {
-        window->resize(11880 / 15, 8295 / 15);
+        window->resize(velmora::design::ClientWidth / 15, velmora::design::ClientHeight / 15);
         window->show();
     } else {
         window->showMaximized();
