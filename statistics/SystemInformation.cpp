@@ -1,4 +1,5 @@
 // The memory, display and disk readings of the statistics window.
+#include "forms/QtDisplayFacts.h"
 #include "forms/RunTime.h"
 #include "forms/Twips.h"
 #include "startup/VelmoraModule.h"
@@ -49,22 +50,27 @@ void VelmoraForm::SystemInformation() {
         const std::int64_t availVirtual = amount(memory.dwAvailVirtual);
         write("TAVMtxt", patterned(availVirtual, "0,00"), bytes(availVirtual));
 
-        const double widthTwips = twips::screenWidth();
-        const double perPixelX = twips::perPixelX();
-        const double heightTwips = twips::screenHeight();
-        const double perPixelY = twips::perPixelY();
-        const std::int32_t convertedWidth = roundToInt32(widthTwips);
-        const std::int32_t twipsX = roundToInt32(perPixelX);
-        const std::int32_t convertedHeight = roundToInt32(heightTwips);
-        const std::int32_t twipsY = roundToInt32(perPixelY);
-        const std::int32_t width = div32(convertedWidth, twipsX);
-        const std::int32_t height = div32(convertedHeight, twipsY);
-        write("ScreenResolutiontxt",
-              QString::number(width) + QStringLiteral(" X ") + QString::number(height),
-              QJsonObject{{QStringLiteral("width"), width}, {QStringLiteral("height"), height}});
+        // Without a window system (the readings printed where no display answers) there is no
+        // screen to read.
+        if (hasDisplay()) {
+            const double widthTwips = twips::screenWidth();
+            const double perPixelX = twips::perPixelX();
+            const double heightTwips = twips::screenHeight();
+            const double perPixelY = twips::perPixelY();
+            const std::int32_t convertedWidth = roundToInt32(widthTwips);
+            const std::int32_t twipsX = roundToInt32(perPixelX);
+            const std::int32_t convertedHeight = roundToInt32(heightTwips);
+            const std::int32_t twipsY = roundToInt32(perPixelY);
+            const std::int32_t width = div32(convertedWidth, twipsX);
+            const std::int32_t height = div32(convertedHeight, twipsY);
+            write(
+                "ScreenResolutiontxt",
+                QString::number(width) + QStringLiteral(" X ") + QString::number(height),
+                QJsonObject{{QStringLiteral("width"), width}, {QStringLiteral("height"), height}});
 
-        const std::int32_t colours = sys().GetDeviceCaps(hDC(), NUMCOLORS);
-        write("Colorstxt", QString::number(colours), colours);
+            const std::int32_t colours = sys().GetDeviceCaps(hDC(), NUMCOLORS);
+            write("Colorstxt", QString::number(colours), colours);
+        }
 
         const Drive drive = sys().DriveOf(RunTime::programFolder().toLocal8Bit().toStdString());
         // The mount point is bytes of the code page, as the other query texts are.

@@ -1,4 +1,5 @@
 // The user, computer, directory, keyboard and colour readings of the statistics window.
+#include "forms/QtDisplayFacts.h"
 #include "forms/RunTime.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
@@ -41,6 +42,9 @@ void VelmoraForm::KeyboardType() {
 }
 
 void VelmoraForm::SystemColors() {
+    // The display's colour: none without a window system.
+    if (!hasDisplay())
+        return;
     // The scroll-bar colour; its value reads as one integer, red in the lowest byte.
     SysColorValue = static_cast<std::int32_t>(sys().GetSysColor(COLOR_SCROLLBAR));
     write("SysColtxt", QString::number(SysColorValue), SysColorValue);
