@@ -24,6 +24,7 @@ file beside VELMORA.
 Usage: bench_run.py VELMORA REFERENCE [ROUNDS [JOB]]
 """
 import os
+import re
 import select
 import shutil
 import statistics
@@ -160,10 +161,32 @@ def peak_kib(pid):
     return None
 
 
-# The statistics button's centre in its window's design: twips 3360, 7440, 4455 x 735.
-BUTTON = ((3360 + 4455 // 2) // 15, (7440 + 735 // 2) // 15)
-# Velmora's design, 11880 x 8295 twips, stands centred on its maximised window.
-DESIGN = (11880 // 15, 8295 // 15)
+def design():
+    """The statistics button's place and the window's client area, in twips, as the window's one
+    table of its design (statistics/readings/StatisticsDesign.h) has them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "statistics",
+                        "readings", "StatisticsDesign.h")
+    with open(path) as header:
+        text = header.read()
+
+    def figures(pattern):
+        match = re.search(pattern, text)
+        if not match:
+            sys.exit("bench_run.py: %r is not in %s" % (pattern, path))
+        return [int(figure) for figure in match.groups()]
+
+    button = figures(r'showcommand = \{"showcommand", \{(\d+), (\d+), (\d+), (\d+)\}')
+    # Below the button the client area keeps the margin the labels keep at its left edge.
+    (margin,) = figures(r'\{"Label1", \{(\d+),')
+    (width,) = figures(r"LineLength = (\d+);")
+    return button, (width, button[1] + button[3] + margin)
+
+
+# The statistics button's centre, at 15 twips to a pixel; Velmora's design stands centred on its
+# maximised window.
+(_left, _top, _width, _height), _client = design()
+BUTTON = ((_left + _width // 2) // 15, (_top + _height // 2) // 15)
+DESIGN = (_client[0] // 15, _client[1] // 15)
 
 
 def centred(window, at):

@@ -384,7 +384,7 @@ def check_readings(stats, user, scale):
 # The readings that move from one moment to the next, and how far two processes' readings of
 # them taken a moment apart may differ (other programs meanwhile, each its own address space).
 MOVING = {"Total Available Memory (Bytes)": 2 << 30,
-          "Total Available Virtual Memory (Bytes)": 8 << 30,
+          "Total Available Virtual Memory (Bytes)": 1 << 30,
           "Total Free Disk Space (Bytes)": 2 << 30}
 
 

@@ -41,7 +41,7 @@ struct Moving {
     qint64 room;
 };
 const QList<Moving> MovingReadings = {{"Total Available Memory (Bytes)", 2LL << 30},
-                                      {"Total Available Virtual Memory (Bytes)", 8LL << 30},
+                                      {"Total Available Virtual Memory (Bytes)", 1LL << 30},
                                       {"Total Free Disk Space (Bytes)", 2LL << 30}};
 
 // The digits of a grouped amount, read as a number.
