@@ -3,10 +3,13 @@
 // the designed size with its eight labels and a picture for 9 s; then a "Read Me" dialog that
 // reads the notes file and shows one line of it per Next Tip, whose Finish is enabled and made
 // the default once the notes have gone round; then the statistics window, maximised, with its
-// seventeen read-only fields and captions at their designed places, whose button shows the two
-// information boxes on its first press and fills the fields on every press.
+// seventeen read-only fields and captions at their designed places (the design's table, the one
+// fact it shares with Velmora), whose button shows the two information boxes on its first press
+// and fills the fields on every press.
 //
 // Usage: velmora_reference_job NOTES_FILE
+#include "statistics/readings/StatisticsDesign.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -33,9 +36,15 @@
 
 namespace {
 
+namespace design = velmora::design;
+
 // Twips at the logical DPI of 96: 15 to a pixel.
 QRect place(int left, int top, int width, int height) {
     return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+QRect place(const design::Place& at) {
+    return place(at.left, at.top, at.width, at.height);
 }
 
 QFont font(const char* family, double points, bool bold = false, bool italic = false) {
@@ -125,58 +134,30 @@ qint64 processSize() {
     return status.open(QIODevice::ReadOnly) ? memoryFigure(status.readAll(), "VmSize") : 0;
 }
 
-struct Field {
-    const char* caption;
-    int captionLeft, captionTop, captionWidth, captionHeight;
-    int left, top, width;
-    double points;
-};
-
-// The seventeen fields in the window's order, each with its caption.
-constexpr std::array<Field, 17> Fields = {{
-    {"User Name :", 120, 360, 1215, 375, 1560, 240, 5295, 13.5},
-    {"Total Physical Memory (Bytes)", 120, 1200, 1215, 495, 1560, 1080, 2055, 12},
-    {"Total Available Memory (Bytes)", 120, 2040, 1215, 495, 1560, 1920, 2055, 12},
-    {"Total Disk Space (Bytes)", 120, 2880, 1215, 495, 1560, 2760, 2055, 12},
-    {"Total Free Disk Space (Bytes)", 120, 3720, 1215, 375, 1560, 3600, 2055, 12},
-    {"Current Drive", 120, 4560, 1215, 375, 1560, 4440, 735, 12},
-    {"Screen Resolution", 120, 5640, 1215, 375, 1560, 5520, 2175, 12},
-    {"Number of Colors :", 120, 6480, 1335, 375, 1560, 6360, 2175, 12},
-    {"Total Virtual Memory (Bytes)", 3840, 1200, 1215, 495, 5280, 1080, 2055, 12},
-    {"Total Available Virtual Memory (Bytes)", 3840, 1920, 1215, 615, 5280, 1920, 2055, 12},
-    {"Operating System", 7800, 1200, 1215, 375, 9360, 1080, 2295, 12},
-    {"Version", 7800, 2040, 1215, 375, 9360, 1920, 2295, 12},
-    {"Build Number", 7800, 2880, 1215, 375, 9360, 2760, 2295, 12},
-    {"Service Pack", 7800, 3720, 1215, 375, 9360, 3600, 2295, 12},
-    {"Processor", 7800, 4560, 1215, 375, 9360, 4440, 2295, 12},
-    {"No. of Function Keys in your Keyboard :", 7800, 5520, 1215, 615, 9360, 5520, 2295, 12},
-    {"Number of System Colors :", 7800, 6480, 1335, 375, 9360, 6360, 2295, 12},
-}};
-
 QWidget* statisticsWindow() {
     auto* window = new QWidget;
     window->setWindowTitle(QStringLiteral("Velmora"));
     auto* client = new QWidget(window);
-    client->setFixedSize(11880 / 15, 8295 / 15);
+    client->setFixedSize(design::ClientWidth / 15, design::ClientHeight / 15);
     auto* layout = new QGridLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(client, 0, 0, Qt::AlignCenter);
-    std::array<QLineEdit*, 17> boxes{};
-    for (std::size_t i = 0; i < Fields.size(); ++i) {
-        const Field& f = Fields[i];
+    std::array<QLineEdit*, design::FieldCount> boxes{};
+    for (std::size_t i = 0; i < design::Fields.size(); ++i) {
+        const design::Field& f = design::Fields[i];
         auto* caption = new QLabel(QString::fromLatin1(f.caption), client);
         caption->setWordWrap(true);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        caption->setGeometry(place(f.captionLeft, f.captionTop, f.captionWidth, f.captionHeight));
+        caption->setGeometry(place(f.label.place));
         auto* box = new QLineEdit(client);
         box->setFont(font("MS Sans Serif", f.points, true));
         box->setReadOnly(true);
         box->setEnabled(false);
-        box->setGeometry(place(f.left, f.top, f.width, 615));
+        box->setGeometry(place(f.box.place));
         boxes[i] = box;
     }
     auto* button = new QPushButton(QStringLiteral("&Show Statistics"), client);
-    button->setGeometry(place(3360, 7440, 4455, 735));
+    button->setGeometry(place(design::showcommand.place));
     QObject::connect(button, &QPushButton::clicked, window, [window, boxes, button] {
         if (button->text() == QLatin1String("&Show Statistics")) {
             QMessageBox::information(window, QStringLiteral("Velmora"),

@@ -26,6 +26,7 @@ ratios of single rounds (each round's figure over the plain program's in the sam
 Usage: bench_run.py VELMORA REFERENCE_JOB [ROUNDS]
 """
 import os
+import re
 import select
 import shutil
 import statistics
@@ -187,16 +188,37 @@ def peak_kib(pid):
     return None
 
 
-# Places of the design, in twips at 15 to a pixel.
-def middle(left, top, width, height):
-    return ((left + width // 2) // 15, (top + height // 2) // 15)
+def design():
+    """The statistics button's place and the window's client area, in twips, as the window's one
+    table of its design (statistics/readings/StatisticsDesign.h) has them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "statistics",
+                        "readings", "StatisticsDesign.h")
+    with open(path) as header:
+        text = header.read()
+
+    def figures(pattern):
+        match = re.search(pattern, text)
+        if not match:
+            sys.exit("bench_run.py: %r is not in %s" % (pattern, path))
+        return [int(figure) for figure in match.groups()]
+
+    button = figures(r'showcommand = \{"showcommand", \{(\d+), (\d+), (\d+), (\d+)\}')
+    # Below the button the client area keeps the margin the labels keep at its left edge.
+    (margin,) = figures(r'\{"Label1", \{(\d+),')
+    (width,) = figures(r"LineLength = (\d+);")
+    return button, (width, button[1] + button[3] + margin)
 
 
-NEXT_TIP = middle(4080, 600, 1215, 375)
-FINISH = middle(4080, 120, 1215, 375)
-BUTTON = middle(3360, 7440, 4455, 735)
-# The statistics window's design, 11880 x 8295 twips, stands centred on the maximised window.
-DESIGN = (11880 // 15, 8295 // 15)
+# The statistics button's centre, at 15 twips to a pixel; Velmora's design stands centred on its
+# maximised window.
+(_left, _top, _width, _height), _client = design()
+BUTTON = ((_left + _width // 2) // 15, (_top + _height // 2) // 15)
+DESIGN = (_client[0] // 15, _client[1] // 15)
+
+
+# The notes dialog's buttons, in twips at 15 to a pixel: Next Tip and Finish.
+NEXT_TIP = ((4080 + 1215 // 2) // 15, (600 + 375 // 2) // 15)
+FINISH = ((4080 + 1215 // 2) // 15, (120 + 375 // 2) // 15)
 
 
 def centred(window, at):

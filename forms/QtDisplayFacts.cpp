@@ -117,7 +117,7 @@ std::optional<std::pair<QPalette::ColorGroup, QPalette::ColorRole>> paletteRoleO
 } // namespace
 
 std::optional<int> QtDisplayFacts::screenColourBits(std::uintptr_t windowId) {
-    if (qGuiApp == nullptr)
+    if (!hasDisplay())
         return std::nullopt;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QWindow* shown = nullptr;
@@ -140,10 +140,15 @@ std::optional<int> QtDisplayFacts::screenColourBits(std::uintptr_t windowId) {
 
 std::optional<std::uint32_t> QtDisplayFacts::sysColour(std::int32_t index) {
     const auto role = paletteRoleOf(index);
-    if (qGuiApp == nullptr || !role)
+    if (!hasDisplay() || !role)
         return std::nullopt;
     const QColor colour = QGuiApplication::palette().color(role->first, role->second);
     return static_cast<std::uint32_t>(colour.rgb() & 0xFFFFFFu);
+}
+
+bool hasDisplay() {
+    // qGuiApp is the application object cast, whatever its class.
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 void installQtDisplayFacts() {

@@ -13,6 +13,10 @@ public:
     std::optional<std::uint32_t> sysColour(std::int32_t index) override;
 };
 
+// Whether the program runs on a window system, whose screen and colours it can read: not where
+// it prints its readings with no display to reach.
+bool hasDisplay();
+
 // Makes the run time's facts the ones the system queries ask (RunTime does once the
 // application exists).
 void installQtDisplayFacts();

@@ -3,17 +3,22 @@
 #include "forms/IdleWork.h"
 #include "forms/Pictures.h"
 #include "forms/RunTime.h"
+#include "startup/CommandLine.h"
+#include "startup/Console.h"
 #include "startup/FontConfiguration.h"
 #include "startup/Fonts.h"
 #include "startup/GraphicalSession.h"
+#include "startup/ReadingsCommand.h"
 #include "startup/VelmoraModule.h"
 #include "startup/WindowClass.h"
+#include "text/CodePage.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -76,6 +81,31 @@ void sessionMessages(QtMsgType type, const QMessageLogContext& context, const QS
 } // namespace
 
 int runProgram(int argc, char** argv, const std::function<void(QApplication&)>& beforeStart) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    switch (line.action) {
+    case CommandLine::Action::Windows:
+        break;
+    case CommandLine::Action::Readings:
+    case CommandLine::Action::Json:
+        return runReadingsCommand(argc, argv, line);
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+    case CommandLine::Action::Wrong:
+        // The locale's code page, which the application object would set, for an argument
+        // quoted back as it was typed.
+        std::setlocale(LC_ALL, "");
+        if (line.action == CommandLine::Action::Wrong) {
+            Console::error(QStringLiteral("velmora: ") +
+                           CodePage::decode(QByteArray::fromStdString(line.wrong)));
+            return 2;
+        }
+        return Console::out(QString::fromStdString(line.action == CommandLine::Action::Help
+                                                       ? helpText()
+                                                       : versionText()),
+                            Console::Encoding::CodePage)
+                   ? 0
+                   : 1;
+    }
     if (!graphicalSessionAvailable(argc, argv)) {
         std::fputs(sessionMessage({SessionFault::NoDisplay, {}}).c_str(), stderr);
         return 1;

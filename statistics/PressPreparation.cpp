@@ -20,9 +20,8 @@ void VelmoraForm::PrepareFirstPress() {
                            M::TotalNumberOfBytes, M::TotalNumberOfFreeBytes, M::DiskReadInBytes,
                            M::SysInfo, SysColorValue, FunctionKeyCount);
     const auto kept = std::apply([](const auto&... field) { return std::tuple(field...); }, fields);
-    const auto all = boxes();
     rehearsing_ = true;
-    for (FittingTextBox* box : all)
+    for (FittingTextBox* box : boxes)
         box->setRehearsing(true);
     for (const auto gatherer :
          {&VelmoraForm::UserName, &VelmoraForm::SystemInformation, &VelmoraForm::VersionInformation,
@@ -33,7 +32,7 @@ void VelmoraForm::PrepareFirstPress() {
             // Rehearsed only: the press meets what failed here and reports it.
         }
     }
-    FittingTextBox::endRehearsal(QList<FittingTextBox*>(all.begin(), all.end()));
+    FittingTextBox::endRehearsal(QList<FittingTextBox*>(boxes.begin(), boxes.end()));
     rehearsing_ = false;
     fields = kept;
 }

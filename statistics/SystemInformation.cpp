@@ -1,5 +1,5 @@
 // The memory, display and disk readings of the statistics window.
-#include "controls/FittingTextBox.h"
+#include "forms/QtDisplayFacts.h"
 #include "forms/RunTime.h"
 #include "forms/Twips.h"
 #include "startup/VelmoraModule.h"
@@ -8,6 +8,7 @@
 #include "system/core/Checked.h"
 #include "text/CodePage.h"
 
+#include <QJsonObject>
 #include <QLocale>
 #include <limits>
 
@@ -27,6 +28,11 @@ std::int64_t amount(std::uint64_t bytes) {
     return static_cast<std::int64_t>(bytes);
 }
 
+// An amount as the readings printed as data carry it, in bytes.
+QJsonValue bytes(std::int64_t amount) {
+    return QJsonValue(static_cast<qint64>(amount));
+}
+
 } // namespace
 
 void VelmoraForm::SystemInformation() {
@@ -35,29 +41,42 @@ void VelmoraForm::SystemInformation() {
         MEMORYSTATUS memory{};
         memory.dwLength = 32;
         sys().GlobalMemoryStatus(&memory);
-        TotalPhysicalMemorytxt->setFittedText(patterned(amount(memory.dwTotalPhys), "0,000"));
-        TotalAvailableMemorytxt->setFittedText(patterned(amount(memory.dwAvailPhys), "0,00"));
-        TVMtxt->setFittedText(patterned(amount(memory.dwTotalVirtual), "0,000"));
-        TAVMtxt->setFittedText(patterned(amount(memory.dwAvailVirtual), "0,00"));
+        const std::int64_t totalPhys = amount(memory.dwTotalPhys);
+        write("TotalPhysicalMemorytxt", patterned(totalPhys, "0,000"), bytes(totalPhys));
+        const std::int64_t availPhys = amount(memory.dwAvailPhys);
+        write("TotalAvailableMemorytxt", patterned(availPhys, "0,00"), bytes(availPhys));
+        const std::int64_t totalVirtual = amount(memory.dwTotalVirtual);
+        write("TVMtxt", patterned(totalVirtual, "0,000"), bytes(totalVirtual));
+        const std::int64_t availVirtual = amount(memory.dwAvailVirtual);
+        write("TAVMtxt", patterned(availVirtual, "0,00"), bytes(availVirtual));
 
-        const double widthTwips = twips::screenWidth();
-        const double perPixelX = twips::perPixelX();
-        const double heightTwips = twips::screenHeight();
-        const double perPixelY = twips::perPixelY();
-        const std::int32_t width = roundToInt32(widthTwips);
-        const std::int32_t twipsX = roundToInt32(perPixelX);
-        const std::int32_t height = roundToInt32(heightTwips);
-        const std::int32_t twipsY = roundToInt32(perPixelY);
-        ScreenResolutiontxt->setFittedText(QString::number(div32(width, twipsX)) +
-                                           QStringLiteral(" X ") +
-                                           QString::number(div32(height, twipsY)));
+        // Without a window system (the readings printed where no display answers) there is no
+        // screen to read.
+        if (hasDisplay()) {
+            const double widthTwips = twips::screenWidth();
+            const double perPixelX = twips::perPixelX();
+            const double heightTwips = twips::screenHeight();
+            const double perPixelY = twips::perPixelY();
+            const std::int32_t convertedWidth = roundToInt32(widthTwips);
+            const std::int32_t twipsX = roundToInt32(perPixelX);
+            const std::int32_t convertedHeight = roundToInt32(heightTwips);
+            const std::int32_t twipsY = roundToInt32(perPixelY);
+            const std::int32_t width = div32(convertedWidth, twipsX);
+            const std::int32_t height = div32(convertedHeight, twipsY);
+            write(
+                "ScreenResolutiontxt",
+                QString::number(width) + QStringLiteral(" X ") + QString::number(height),
+                QJsonObject{{QStringLiteral("width"), width}, {QStringLiteral("height"), height}});
 
-        Colorstxt->setFittedText(QString::number(sys().GetDeviceCaps(hDC(), NUMCOLORS)));
+            const std::int32_t colours = sys().GetDeviceCaps(hDC(), NUMCOLORS);
+            write("Colorstxt", QString::number(colours), colours);
+        }
 
         const Drive drive = sys().DriveOf(RunTime::programFolder().toLocal8Bit().toStdString());
         // The mount point is bytes of the code page, as the other query texts are.
-        CurrentDrivetxt->setFittedText(CodePage::decode(
-            QByteArrayView(drive.shown.data(), static_cast<qsizetype>(drive.shown.size()))));
+        const QString shown = CodePage::decode(
+            QByteArrayView(drive.shown.data(), static_cast<qsizetype>(drive.shown.size())));
+        write("CurrentDrivetxt", shown, shown);
 
         // The byte query is exact; the cluster counts are cut where a drive has more clusters
         // than 32 bits hold (halved, or cut to their low bits under Wine), so they are asked
@@ -70,19 +89,17 @@ void VelmoraForm::SystemInformation() {
                                          &M::BytesPerSector, &M::NumberOfFreeClusters,
                                          &M::TotalNumberOfClusters))
             M::DiskReadInBytes = false;
-        if (M::DiskReadInBytes) {
-            TotalDiskSpacetxt->setFittedText(patterned(amount(M::TotalNumberOfBytes), "#,0"));
-            TotalFreeDiskSpacetxt->setFittedText(
-                patterned(amount(M::FreeBytesAvailableToCaller), "#,0"));
-        } else {
-            // 64-bit products: every disk of 2 GiB or more would overflow 32 bits.
-            const std::int64_t total =
-                mul64(mul64(M::SectorsPerCluster, M::TotalNumberOfClusters), M::BytesPerSector);
-            TotalDiskSpacetxt->setFittedText(patterned(total, "#,0"));
-            const std::int64_t free =
-                mul64(mul64(M::SectorsPerCluster, M::NumberOfFreeClusters), M::BytesPerSector);
-            TotalFreeDiskSpacetxt->setFittedText(patterned(free, "#,0"));
-        }
+        // 64-bit products of the counters: every disk of 2 GiB or more would overflow 32 bits.
+        const std::int64_t total =
+            M::DiskReadInBytes
+                ? amount(M::TotalNumberOfBytes)
+                : mul64(mul64(M::SectorsPerCluster, M::TotalNumberOfClusters), M::BytesPerSector);
+        write("TotalDiskSpacetxt", patterned(total, "#,0"), bytes(total));
+        const std::int64_t free =
+            M::DiskReadInBytes
+                ? amount(M::FreeBytesAvailableToCaller)
+                : mul64(mul64(M::SectorsPerCluster, M::NumberOfFreeClusters), M::BytesPerSector);
+        write("TotalFreeDiskSpacetxt", patterned(free, "#,0"), bytes(free));
     } catch (const RuntimeError& error) {
         report(error);
     }

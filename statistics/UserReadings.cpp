@@ -1,5 +1,5 @@
 // The user, computer, directory, keyboard and colour readings of the statistics window.
-#include "controls/FittingTextBox.h"
+#include "forms/QtDisplayFacts.h"
 #include "forms/RunTime.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
@@ -11,7 +11,7 @@ void VelmoraForm::UserName() {
     try {
         const UserNameReading reading = VelmoraModule::ReadUserName();
         if (reading.found)
-            usrtxt->setFittedText(reading.name);
+            write("usrtxt", reading.name, reading.name);
     } catch (const RuntimeError&) {
         // The user's name is left as it was.
     }
@@ -38,13 +38,16 @@ void VelmoraForm::SystemDirectory() {
 
 void VelmoraForm::KeyboardType() {
     FunctionKeyCount = checked::narrow16(sys().GetKeyboardType(2));
-    KTtxt->setFittedText(QString::number(FunctionKeyCount));
+    write("KTtxt", QString::number(FunctionKeyCount), FunctionKeyCount);
 }
 
 void VelmoraForm::SystemColors() {
+    // The display's colour: none without a window system.
+    if (!hasDisplay())
+        return;
     // The scroll-bar colour; its value reads as one integer, red in the lowest byte.
     SysColorValue = static_cast<std::int32_t>(sys().GetSysColor(COLOR_SCROLLBAR));
-    SysColtxt->setFittedText(QString::number(SysColorValue));
+    write("SysColtxt", QString::number(SysColorValue), SysColorValue);
 }
 
 } // namespace velmora

@@ -2,12 +2,15 @@
 
 #include "controls/FittingLabel.h"
 #include "forms/Form.h"
+#include "statistics/readings/StatisticsDesign.h"
 #include "system/core/RuntimeError.h"
 #include "text/FixedText.h"
 
+#include <QJsonValue>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -29,40 +32,44 @@ public:
     // What the view scrolls: the client area centred on it, the lines across it.
     QWidget* canvas = nullptr;
     QWidget* client = nullptr;
-    FittingLabel* Label1 = nullptr;
-    FittingLabel* Label2 = nullptr;
-    FittingLabel* Label3 = nullptr;
-    FittingLabel* Label4 = nullptr;
-    FittingLabel* Label5 = nullptr;
-    FittingLabel* Label6 = nullptr;
-    FittingLabel* Label7 = nullptr;
-    FittingLabel* Label8 = nullptr;
-    FittingLabel* Label9 = nullptr;
-    FittingLabel* Label10 = nullptr;
-    FittingLabel* Label11 = nullptr;
-    FittingLabel* Label12 = nullptr;
-    FittingLabel* Label13 = nullptr;
-    FittingLabel* Label14 = nullptr;
-    FittingLabel* Label15 = nullptr;
-    FittingLabel* Label16 = nullptr;
-    FittingLabel* Label17 = nullptr;
-    FittingTextBox* usrtxt = nullptr;
-    FittingTextBox* TotalPhysicalMemorytxt = nullptr;
-    FittingTextBox* TotalAvailableMemorytxt = nullptr;
-    FittingTextBox* TotalDiskSpacetxt = nullptr;
-    FittingTextBox* TotalFreeDiskSpacetxt = nullptr;
-    FittingTextBox* CurrentDrivetxt = nullptr;
-    FittingTextBox* ScreenResolutiontxt = nullptr;
-    FittingTextBox* Colorstxt = nullptr;
-    FittingTextBox* TVMtxt = nullptr;
-    FittingTextBox* TAVMtxt = nullptr;
-    FittingTextBox* OperatingSystemtxt = nullptr;
-    FittingTextBox* Versiontxt = nullptr;
-    FittingTextBox* BuildNumbertxt = nullptr;
-    FittingTextBox* ServicePacktxt = nullptr;
-    FittingTextBox* Processortxt = nullptr;
-    FittingTextBox* KTtxt = nullptr;
-    FittingTextBox* SysColtxt = nullptr;
+    // The fields in the window's order (design::Fields): the label of each caption and the box
+    // beside it; and each control by its design name.
+    std::array<FittingLabel*, design::FieldCount> labels{};
+    std::array<FittingTextBox*, design::FieldCount> boxes{};
+    FittingLabel*& Label1 = labels[design::fieldOfLabel("Label1")];
+    FittingLabel*& Label2 = labels[design::fieldOfLabel("Label2")];
+    FittingLabel*& Label3 = labels[design::fieldOfLabel("Label3")];
+    FittingLabel*& Label4 = labels[design::fieldOfLabel("Label4")];
+    FittingLabel*& Label5 = labels[design::fieldOfLabel("Label5")];
+    FittingLabel*& Label6 = labels[design::fieldOfLabel("Label6")];
+    FittingLabel*& Label7 = labels[design::fieldOfLabel("Label7")];
+    FittingLabel*& Label8 = labels[design::fieldOfLabel("Label8")];
+    FittingLabel*& Label9 = labels[design::fieldOfLabel("Label9")];
+    FittingLabel*& Label10 = labels[design::fieldOfLabel("Label10")];
+    FittingLabel*& Label11 = labels[design::fieldOfLabel("Label11")];
+    FittingLabel*& Label12 = labels[design::fieldOfLabel("Label12")];
+    FittingLabel*& Label13 = labels[design::fieldOfLabel("Label13")];
+    FittingLabel*& Label14 = labels[design::fieldOfLabel("Label14")];
+    FittingLabel*& Label15 = labels[design::fieldOfLabel("Label15")];
+    FittingLabel*& Label16 = labels[design::fieldOfLabel("Label16")];
+    FittingLabel*& Label17 = labels[design::fieldOfLabel("Label17")];
+    FittingTextBox*& usrtxt = boxes[design::fieldOfBox("usrtxt")];
+    FittingTextBox*& TotalPhysicalMemorytxt = boxes[design::fieldOfBox("TotalPhysicalMemorytxt")];
+    FittingTextBox*& TotalAvailableMemorytxt = boxes[design::fieldOfBox("TotalAvailableMemorytxt")];
+    FittingTextBox*& TotalDiskSpacetxt = boxes[design::fieldOfBox("TotalDiskSpacetxt")];
+    FittingTextBox*& TotalFreeDiskSpacetxt = boxes[design::fieldOfBox("TotalFreeDiskSpacetxt")];
+    FittingTextBox*& CurrentDrivetxt = boxes[design::fieldOfBox("CurrentDrivetxt")];
+    FittingTextBox*& ScreenResolutiontxt = boxes[design::fieldOfBox("ScreenResolutiontxt")];
+    FittingTextBox*& Colorstxt = boxes[design::fieldOfBox("Colorstxt")];
+    FittingTextBox*& TVMtxt = boxes[design::fieldOfBox("TVMtxt")];
+    FittingTextBox*& TAVMtxt = boxes[design::fieldOfBox("TAVMtxt")];
+    FittingTextBox*& OperatingSystemtxt = boxes[design::fieldOfBox("OperatingSystemtxt")];
+    FittingTextBox*& Versiontxt = boxes[design::fieldOfBox("Versiontxt")];
+    FittingTextBox*& BuildNumbertxt = boxes[design::fieldOfBox("BuildNumbertxt")];
+    FittingTextBox*& ServicePacktxt = boxes[design::fieldOfBox("ServicePacktxt")];
+    FittingTextBox*& Processortxt = boxes[design::fieldOfBox("Processortxt")];
+    FittingTextBox*& KTtxt = boxes[design::fieldOfBox("KTtxt")];
+    FittingTextBox*& SysColtxt = boxes[design::fieldOfBox("SysColtxt")];
     QFrame* Line1 = nullptr;
     QFrame* Line3 = nullptr;
     QPushButton* showcommand = nullptr;
@@ -90,20 +97,32 @@ public:
     // The first press ("Show Statistics") also reports the computer name and the system
     // directory; later presses ("Refresh") run the other five gatherers again.
     void showcommand_Click();
+    // The gatherers of a press, in their order; the Click handler runs them, and so do the
+    // readings printed on the command line, where the window is never loaded.
+    enum class Press { First, Later };
+    void gather(Press press);
+
+    // What a gatherer last wrote to a box: its text, and the value it was made from (an amount
+    // in bytes, a count, a text), which the readings printed as data carry.
+    struct Reading {
+        QString text;
+        QJsonValue value;
+    };
+    // The reading of a field of design::Fields; none while no press has written its box.
+    const std::optional<Reading>& reading(std::size_t field) const { return readings_[field]; }
+    // Whether a first press has shown the computer name and the system folder.
+    bool namesShown() const { return namesShown_; }
 
     // The seventeen readings as "Caption: reading" lines in the window's order, each caption
-    // as its label shows it without the colon that ends it (an empty reading is empty text),
-    // then the computer name and the system folder; nothing before the first press has shown
-    // those two.
+    // as its label shows it without the colon that ends it (a box no press has written reads
+    // as empty text), then the computer name and the system folder; nothing before the first
+    // press has shown those two.
     QString Readings() const;
     // Puts the readings on the clipboard.
     void CopyReadings();
 
-    // The text boxes' designed font: MS Sans Serif, bold, at 13.5 pt for the user name and
-    // 12 pt for the others.
+    // The text boxes' designed font: MS Sans Serif, bold, at the size of the design.
     static QFont BoxFont(double points);
-    static constexpr double UserNamePoints = 13.5;
-    static constexpr double ReadingPoints = 12;
     // Makes ready in idle time what the first press meets for the first time, so that it
     // costs no more than a later one: the gatherers are run once against this machine with
     // the boxes rehearsing (see FittingTextBox), so that exactly the sizes and glyphs of its
@@ -122,8 +141,11 @@ protected:
 private:
     // The gatherers' errors go to the error box, unless they are rehearsing.
     void report(const RuntimeError& error);
-    std::array<FittingTextBox*, 17> boxes() const;
+    // A gatherer's reading: kept, and shown in its box while the window is loaded; while
+    // rehearsing, only made ready in the box.
+    void write(design::BoxName box, const QString& text, QJsonValue value);
 
+    std::array<std::optional<Reading>, design::FieldCount> readings_;
     bool namesShown_ = false;
     bool rehearsing_ = false;
 };

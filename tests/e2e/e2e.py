@@ -381,6 +381,45 @@ def check_readings(stats, user, scale):
     print("scale %s: all %d readings whole, %s" % (scale, len(FIELDS), readings), flush=True)
 
 
+# The readings that move from one moment to the next, and how far two processes' readings of
+# them taken a moment apart may differ (other programs meanwhile, each its own address space).
+MOVING = {"Total Available Memory (Bytes)": 2 << 30,
+          "Total Available Virtual Memory (Bytes)": 1 << 30,
+          "Total Free Disk Space (Bytes)": 2 << 30}
+
+
+def check_command_line(stats):
+    """velmora --readings on the same display prints what the window's fields read, in the
+    window's order, then the computer name and the system folder."""
+    shown = {f.name: text_of(f) for f in descendants(stats) if f.getRoleName() == "text"}
+    # A runtime folder, without which Qt warns; the window's own run has the same.
+    runtime = os.path.join(home, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    result = subprocess.run([PROGRAM, "--readings"],
+                            env=dict(env, XDG_RUNTIME_DIR=env.get("XDG_RUNTIME_DIR", runtime)),
+                            capture_output=True, text=True, timeout=ROOM)
+    if result.returncode != 0 or result.stderr:
+        fail("velmora --readings ended with %d, saying %r" % (result.returncode, result.stderr))
+    lines = result.stdout.split("\n")
+    if len(lines) != len(FIELDS) + 3 or lines[-1] != "":
+        fail("velmora --readings printed %r" % result.stdout)
+    for name, line in zip(FIELDS, lines):
+        caption = name.rstrip(" :")
+        if not line.startswith(caption + ": "):
+            fail("velmora --readings printed %r where the window has %r" % (line, name))
+        printed = line[len(caption) + 2:]
+        if caption in MOVING:
+            digits = [int(re.sub(r"\D", "", t) or -1) for t in (printed, shown[name])]
+            if abs(digits[0] - digits[1]) > MOVING[caption]:
+                fail("velmora --readings printed %r, the window shows %r" % (line, shown[name]))
+        elif printed != shown[name]:
+            fail("velmora --readings printed %r, the window shows %r" % (line, shown[name]))
+    host = run("hostname").strip().split(".")[0][:15]
+    if lines[-3] != "Computer Name: " + host or not lines[-2].startswith("System Folder: /"):
+        fail("velmora --readings ends with %r" % lines[-3:])
+    print("velmora --readings prints what the window shows", flush=True)
+
+
 def dismiss_first_press_boxes(stats):
     for index, expected in enumerate(["The name of this computer is --> ",
                                       "Your temporary windows directory is --->"]):
@@ -656,6 +695,7 @@ if WAYLAND:
     empty = [f.name for f in descendants(stats) if f.getRoleName() == "text" and not text_of(f)]
     if empty:
         fail("fields left empty under Wayland: %s" % empty)
+    check_command_line(stats)
     # The compositor goes away under the statistics window: the program ends with status 1
     # and says so in its last line, with no signal.
     compositor.kill()
@@ -686,6 +726,7 @@ if WAYLAND:
     sys.exit(0)
 
 refresh_and_check(stats, user, 1, "6-refresh-scale-1")
+check_command_line(stats)
 
 
 def set_maximized(wid, on):

@@ -5,8 +5,10 @@ Under Xvfb with a window manager, driven with xdotool: the splash, the Read Me d
 round to Finish, the maximised statistics window, the first press with its two message boxes,
 Refresh, and the close. A screenshot of each window is kept. The readings are copied with
 Ctrl+C (message boxes copy their text the same way) and compared with Wine's own answers.
-Two runs: Wine reporting Windows 10 with no setting stored, then Windows 7 with the setting
-"0" (which skips the dialog once the setting lives in the registry: --registry-setting).
+Beside the first press, velmora.exe --readings and --json, their output redirected to a file,
+are compared with the window's copy. Two runs: Wine reporting Windows 10 with no setting
+stored, then Windows 7 with the setting "0" (which skips the dialog once the setting lives in
+the registry: --registry-setting).
 --large-drive adds a third run from drive D:, a 20 TiB tmpfs (mounted here: root only), whose
 cluster counts pass 2^32.
 
@@ -14,6 +16,7 @@ usage: wine_e2e.py ZIP WORK_DIR SCREENSHOT_DIR [--registry-setting] [--large-dri
 """
 import atexit
 import glob
+import json
 import os
 import re
 import shutil
@@ -293,6 +296,73 @@ def check_readings(text, version_name, drive, drive_folder, name, system):
     check("System Folder", readings["System Folder"], system)
 
 
+# --- The readings on the command line.
+
+# The readings that move from one moment to the next, and how far two processes' readings of
+# them taken a moment apart may differ.
+MOVING = {"Total Available Memory (Bytes)": 2 << 30,
+          "Total Available Virtual Memory (Bytes)": 1 << 30,
+          "Total Free Disk Space (Bytes)": 2 << 30}
+
+
+def command_line(*arguments):
+    """velmora.exe run as a script runs it, its output redirected to a file: the status, the
+    output's bytes and what it said on standard error."""
+    path = os.path.join(WORK, "output")
+    with open(path, "wb") as output:
+        result = subprocess.run(["wine", PROGRAM, *arguments], cwd=os.path.dirname(PROGRAM),
+                                env=env, stdout=output, stderr=subprocess.PIPE, timeout=120)
+    with open(path, "rb") as output:
+        return result.returncode, output.read(), result.stderr.decode("utf-8", "replace")
+
+
+def check_command_line(window_copy):
+    """--readings prints the window's copy line by line, --json the same readings as data."""
+    status, printed, said = command_line("--readings")
+    if status != 0 or said:
+        fail("--readings ended with %d, saying %r" % (status, said))
+    # Lines end as Windows ends them; the text is in the ANSI code page.
+    text = printed.decode("cp1252")
+    if text.count("\r\n") != text.count("\n"):
+        fail("--readings ended its lines with bare line feeds: %r" % text)
+    lines = text.replace("\r", "").split("\n")
+    copied_lines = window_copy.replace("\r", "").split("\n")
+    if len(lines) != len(copied_lines):
+        fail("--readings printed %r, the window copied %r" % (text, window_copy))
+    for line, copied_line in zip(lines, copied_lines):
+        caption = copied_line.split(": ", 1)[0]
+        if caption in MOVING and line.startswith(caption + ": "):
+            figures = [number(l.split(": ", 1)[1]) for l in (line, copied_line)]
+            if abs(figures[0] - figures[1]) <= MOVING[caption]:
+                print("  %s: %d bytes apart" % (caption, abs(figures[0] - figures[1])))
+                continue
+        if line != copied_line:
+            fail("--readings printed %r, the window copied %r" % (line, copied_line))
+    print("  --readings, redirected: the window's copy, line by line")
+
+    status, printed, said = command_line("--json")
+    if status != 0 or said:
+        fail("--json ended with %d, saying %r" % (status, said))
+    readings = json.loads(printed.decode("utf-8"))
+    if len(readings) != 19:
+        fail("--json holds %d readings: %r" % (len(readings), readings))
+    copy = dict(line.split(": ", 1) for line in copied_lines if ": " in line)
+    for key, caption in (("total_physical_memory", "Total Physical Memory (Bytes)"),
+                         ("total_disk_space", "Total Disk Space (Bytes)"),
+                         ("total_virtual_memory", "Total Virtual Memory (Bytes)")):
+        if (readings[key]["value"] != number(copy[caption]) or
+                readings[key]["text"] != copy[caption]):
+            fail("--json has %s %r, the window %r" % (key, readings[key], copy[caption]))
+    if readings["system_folder"]["value"] != copy["System Folder"]:
+        fail("--json has the system folder %r" % readings["system_folder"])
+    print("  --json, redirected: %d readings, the amounts in bytes" % len(readings))
+
+    status, printed, said = command_line("--version")
+    check("--version", (status, printed), (0, b"velmora 1.0.0\r\n"))
+    status, printed, said = command_line("--no-such-option")
+    check("an unknown option", (status, printed, said.count("\n")), (2, b"", 1))
+
+
 # --- One run of the program.
 
 def watch_splash():
@@ -397,7 +467,9 @@ def the_run(version, setting, program_file, drive="C:", drive_folder=None, name=
         fail("the system-folder box said %r, Wine's is %s" % (folder, system))
     time.sleep(1)
     screenshot("7-readings-%s" % VERSION)
-    check_readings(copied(), version, drive, drive_folder, name, system)
+    window_copy = copied()
+    check_readings(window_copy, version, drive, drive_folder, name, system)
+    check_command_line(window_copy)
     # Refresh: the readings again, with no message box.
     key("space")
     time.sleep(2)

@@ -229,10 +229,9 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text"); // what goes in beyond the design; empty: nothing
 
-        for (const char* label : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6",
-                                  "Label7", "Label8", "Label9", "Label10", "Label11", "Label12",
-                                  "Label13", "Label14", "Label15", "Label16", "Label17"})
-            QTest::addRow("statistics %s", label) << Window::Statistics << label << QString();
+        for (const design::Field& field : design::Fields)
+            QTest::addRow("statistics %s", field.label.name)
+                << Window::Statistics << field.label.name << QString();
         for (const QString& box : test::WriteOrder) {
             QTest::addRow("statistics %s", qPrintable(box))
                 << Window::Statistics << box << QString();

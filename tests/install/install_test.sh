@@ -174,4 +174,16 @@ status=$?
 set -e
 [ $status -eq 124 ] || fail "the installed program ended by itself with status $status"
 
+# The installed program prints its version (the changelog's) and its readings through the
+# link, without a display; the manual page has every option its help lists.
+version=$(zcat "$prefix/share/doc/velmora/changelog.gz" | sed -n '1s/^velmora (\([^)]*\)).*/\1/p')
+[ "$("$prefix/bin/velmora" --version)" = "velmora $version" ] ||
+    fail "the installed program's version: $("$prefix/bin/velmora" --version), not $version"
+readings=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/velmora" --readings)
+grep -q '^System Folder: /' <<<"$readings" || fail "the installed program's readings: $readings"
+page=$(man -l "$prefix/share/man/man1/velmora.1.gz" 2>/dev/null)
+for option in $("$prefix/bin/velmora" --help | grep -oE '^ +(-h, )?--[a-z]+' | grep -oE -- '--[a-z]+'); do
+    grep -qF -- "$option" <<<"$page" || fail "the manual page does not name $option"
+done
+
 echo "install layout, RUNPATH, desktop entry, metainfo, manual page and link: all good"

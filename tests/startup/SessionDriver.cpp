@@ -1,13 +1,18 @@
 // Preloaded (LD_PRELOAD) into the real program by tst_sessionend. It drives the program to one
 // of its windows without waiting out the splash, then either ends the process with exit(1)
 // from inside the event loop, as Qt's xcb and wayland plugins do when the display goes away,
-// or says "ready" on standard output so that the test can take the display away itself.
+// or says "ready" on standard output so that the test can take the display away itself; or,
+// at the statistics window, presses its button, answers the press's boxes, copies the readings
+// as Ctrl+C does and writes what the clipboard then holds to standard output (in the locale's
+// code page), and closes the window.
 //
 // VELMORA_DRIVER_STAGE:  notes (the Read Me dialog), statistics (the statistics window) or box
 //                        (the first information box of a press, over the statistics window).
-// VELMORA_DRIVER_ACTION: exit, or ready.
+// VELMORA_DRIVER_ACTION: exit, ready, or copy (at the statistics window).
 // Without VELMORA_DRIVER_STAGE the library does nothing.
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -55,6 +60,38 @@ bool stageReached(const QByteArray& stage) {
     return false;
 }
 
+// One step of a press and its copy: the button pressed, a box answered, or, once the button
+// reads Refresh, the readings copied, written out and the window closed. True at the end.
+bool pressAndCopy(QWidget* window) {
+    static bool pressed = false;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (box->isVisible())
+            box->accept();
+        return false;
+    }
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("showcommand"));
+    if (button == nullptr)
+        return false;
+    if (!pressed) {
+        pressed = true;
+        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+        return false;
+    }
+    if (button->text() != QLatin1String("Refresh"))
+        return false;
+    for (QAction* copy : window->actions()) {
+        if (copy->text() != QLatin1String("Copy Readings"))
+            continue;
+        copy->trigger();
+        const QByteArray text = QApplication::clipboard()->text().toLocal8Bit();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+        std::fflush(stdout);
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        return true;
+    }
+    return false;
+}
+
 void poll(const QByteArray& stage, const QByteArray& action, QTimer* poller) {
     static bool pressed = false;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -76,6 +113,14 @@ void poll(const QByteArray& stage, const QByteArray& action, QTimer* poller) {
     }
     if (!stageReached(stage))
         return;
+    if (action == "copy") {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() &&
+                window->findChild<QPushButton*>(QStringLiteral("showcommand")) != nullptr &&
+                pressAndCopy(window))
+                poller->stop();
+        return;
+    }
     if (action == "exit")
         std::exit(1);
     poller->stop();

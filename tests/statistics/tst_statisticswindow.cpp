@@ -10,11 +10,13 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTextDocument>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 using namespace velmora;
 
@@ -356,6 +358,8 @@ private slots:
             QCOMPARE(box->font(), box->designedFont());
             QVERIFY(box->toolTip().isEmpty());
         }
+        for (std::size_t i = 0; i < design::FieldCount; ++i)
+            QVERIFY2(!f.reading(i), design::Fields[i].box.name);
         QCOMPARE(f.showcommand->text(), QString("Show Statistics"));
         QVERIFY(!f.copyReadings->isEnabled());
         QVERIFY(!VelmoraModule::DiskReadInBytes);
@@ -437,6 +441,88 @@ private slots:
         QCOMPARE(f.showcommand->text(), caption);
         for (FittingTextBox* box : boxes(f))
             QVERIFY(box->text().isEmpty());
+    }
+
+    // Each gatherer writes the boxes the design says it fills, and no other.
+    void eachGathererFillsItsBoxes_data() {
+        QTest::addColumn<int>("gatherer");
+        QTest::newRow("UserName") << int(design::Gatherer::UserName);
+        QTest::newRow("SystemInformation") << int(design::Gatherer::SystemInformation);
+        QTest::newRow("VersionInformation") << int(design::Gatherer::VersionInformation);
+        QTest::newRow("KeyboardType") << int(design::Gatherer::KeyboardType);
+        QTest::newRow("SystemColors") << int(design::Gatherer::SystemColors);
+    }
+    void eachGathererFillsItsBoxes() {
+        QFETCH(int, gatherer);
+        VelmoraForm& f = r->window();
+        QSet<QString> written;
+        for (FittingTextBox* box : boxes(f))
+            connect(box, &QLineEdit::textChanged, this,
+                    [&written, box] { written.insert(box->objectName()); });
+        const std::map<design::Gatherer, void (VelmoraForm::*)()> gatherers = {
+            {design::Gatherer::UserName, &VelmoraForm::UserName},
+            {design::Gatherer::SystemInformation, &VelmoraForm::SystemInformation},
+            {design::Gatherer::VersionInformation, &VelmoraForm::VersionInformation},
+            {design::Gatherer::KeyboardType, &VelmoraForm::KeyboardType},
+            {design::Gatherer::SystemColors, &VelmoraForm::SystemColors}};
+        (f.*gatherers.at(design::Gatherer(gatherer)))();
+        QSet<QString> designed;
+        for (const design::Field& field : design::Fields)
+            if (field.filledBy == design::Gatherer(gatherer))
+                designed.insert(field.box.name);
+        QCOMPARE(written, designed);
+        QVERIFY(r->run.messages.boxes.isEmpty());
+    }
+
+    // What the copy and the readings printed on a command line read is what the boxes show,
+    // also for a box a failing press left as it was.
+    void theReadingsAreWhatTheBoxesShow_data() {
+        QTest::addColumn<bool>("keysOverflow");
+        QTest::newRow("every gatherer answers") << false;
+        QTest::newRow("the keyboard's count overflows") << true;
+    }
+    void theReadingsAreWhatTheBoxesShow() {
+        QFETCH(bool, keysOverflow);
+        VelmoraForm& f = r->window();
+        for (std::size_t i = 0; i < design::FieldCount; ++i)
+            QVERIFY(!f.reading(i));
+        if (keysOverflow)
+            r->functionKeys = 32768;
+        r->press();
+        QStringList lines = f.Readings().split(u'\n');
+        QCOMPARE(lines.size(), int(design::FieldCount) + 3);
+        QCOMPARE(lines.takeLast(), QString());
+        for (std::size_t i = 0; i < design::FieldCount; ++i) {
+            const QString box = f.boxes[i]->text();
+            // The rest of that press did not run: its boxes stay empty, and none is kept.
+            const bool reached =
+                !keysOverflow || (design::Fields[i].filledBy != design::Gatherer::KeyboardType &&
+                                  design::Fields[i].filledBy != design::Gatherer::SystemColors);
+            QCOMPARE(bool(f.reading(i)), reached);
+            QCOMPARE(f.reading(i) ? f.reading(i)->text : QString(), box);
+            QVERIFY2(lines[int(i)].endsWith(": " + box), qPrintable(lines[int(i)]));
+        }
+        QCOMPARE(f.KTtxt->text(), keysOverflow ? QString() : QString("12"));
+    }
+
+    // The gatherers of a first press read the same without the window, which stays unloaded:
+    // the readings printed on a command line are the ones a press shows.
+    void aPressWithoutTheWindowReadsTheSame() {
+        VelmoraForm& f = form<VelmoraForm>();
+        f.gather(VelmoraForm::Press::First);
+        QVERIFY(!f.isLoaded());
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        QCOMPARE(r->run.messages.boxes.size(), 2);
+        const QString unseen = f.Readings();
+        const std::vector<std::string> calls = r->queries.calls;
+
+        // The same machine, read again by the window's first press.
+        r.reset();
+        r = std::make_unique<test::StatisticsRun>();
+        r->press();
+        QCOMPARE(form<VelmoraForm>().Readings(), unseen);
+        QCOMPARE(r->queries.calls, calls);
+        QVERIFY(unseen.startsWith("User Name: alice\n"));
     }
 
     void closingEndsTheProgram_data() {
