@@ -173,8 +173,13 @@ void FittingLabel::shareSize(const QList<FittingLabel*>& labels) {
         shared = std::max(shared, at);
     }
     for (FittingLabel* label : labels) {
+        // A caption that fitted whole at a size at least the shared one fits there too: it is
+        // shown there without being laid out again.
+        const bool fits = !label->elided_ && label->designed_ == designed &&
+                          label->fittedRoom_ == label->room() &&
+                          label->font().pointSizeF() >= sizes[shared].pointSizeF();
         label->designed_ = sizes[shared];
-        label->refit();
+        label->refit(fits);
     }
 }
 
@@ -191,7 +196,7 @@ void FittingLabel::resizeEvent(QResizeEvent* event) {
         refit();
 }
 
-void FittingLabel::refit() {
+void FittingLabel::refit(bool fitsWhole) {
     // Resizing a self-sizing label comes back here.
     if (fitting_)
         return;
@@ -201,11 +206,14 @@ void FittingLabel::refit() {
     // A caption held by its start counts as long as it may be; the start grows as the
     // fitting asks for more of it.
     const qsizetype all = whole_ ? heldUnits_ : std::max(length_, heldUnits_ + 1);
-    const fitting::Fit fit = fitting::fit(designed_, all, [&](const QFont& font, qsizetype kept) {
-        reach(kept);
-        const bool everything = whole_ && kept >= heldUnits_;
-        return scale(everything ? caption_ : cut(caption_, kept), font, box);
-    });
+    const fitting::Fit fit =
+        fitsWhole && whole_
+            ? fitting::Fit{designed_, all}
+            : fitting::fit(designed_, all, [&](const QFont& font, qsizetype kept) {
+                  reach(kept);
+                  const bool everything = whole_ && kept >= heldUnits_;
+                  return scale(everything ? caption_ : cut(caption_, kept), font, box);
+              });
     const bool elided = !(whole_ && fit.kept >= heldUnits_);
     if (font() != fit.font)
         setFont(fit.font);

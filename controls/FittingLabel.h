@@ -58,7 +58,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void refit();
+    // Fits the caption to the room; `fitsWhole` when it is known to fit whole at the designed
+    // size, so that it need not be measured.
+    void refit(bool fitsWhole = false);
     // Takes longer starts of a caption handed over by its start until the one held has more
     // than `kept` units or is the whole caption.
     void reach(qsizetype kept);

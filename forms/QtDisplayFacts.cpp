@@ -36,6 +36,12 @@ std::optional<int> colourBitsOf(const xcb_screen_t* screen, xcb_visualid_t id) {
 std::optional<int> x11ColourBits(std::uintptr_t windowId) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return std::nullopt;
+    // An X window stays on the screen it was made on: its answer is asked of the server once,
+    // not at every press, which would wait for a round trip.
+    static std::uintptr_t knownWindow = 0;
+    static std::optional<int> known;
+    if (windowId != 0 && windowId == knownWindow)
+        return known;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* const connection = x11 != nullptr ? x11->connection() : nullptr;
     if (connection == nullptr)
@@ -56,7 +62,13 @@ std::optional<int> x11ColourBits(std::uintptr_t windowId) {
         if (it.data->root == root)
             break;
     }
-    return screen != nullptr ? colourBitsOf(screen, screen->root_visual) : std::nullopt;
+    const std::optional<int> bits =
+        screen != nullptr ? colourBitsOf(screen, screen->root_visual) : std::nullopt;
+    if (root != XCB_NONE) {
+        knownWindow = windowId;
+        known = bits;
+    }
+    return bits;
 }
 #else
 std::optional<int> x11ColourBits(std::uintptr_t) {
