@@ -1,5 +1,7 @@
 #include "controls/CommandButton.h"
 
+#include "controls/Contrast.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -30,9 +32,11 @@ void CommandButton::paintEvent(QPaintEvent* event) {
     if (!hasFocus())
         return;
     QPainter painter(this);
-    // In the caption's colour, which the style keeps legible on the button's face.
-    QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
-    pen.setCosmetic(true);
+    // In the caption's colour, which the style keeps legible on the button's face, and a
+    // logical pixel wide, so that a screen of two device pixels to the pixel shows it as well.
+    const QColor mark = contrast::standingOut(palette().color(QPalette::ButtonText),
+                                              {palette().color(QPalette::Button)}, 3.0);
+    QPen pen(mark, 1, Qt::DotLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect()).adjusted(FocusInset + 0.5, FocusInset + 0.5, -FocusInset - 0.5,

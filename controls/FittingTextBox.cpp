@@ -1,5 +1,6 @@
 #include "controls/FittingTextBox.h"
 
+#include "controls/Contrast.h"
 #include "controls/TextFitting.h"
 
 #include <QEvent>
@@ -24,31 +25,16 @@ constexpr double ReadingContrast = 7.0;
 // of one size to the eye.
 constexpr double MinimumRatio = 0.75;
 
-// Relative luminance after WCAG 2.
-double luminance(const QColor& colour) {
-    const auto linear = [](double channel) {
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The palette's own text colour, not its greyed one, against the box's disabled background;
 // where a palette's text does not stand out from it by 7:1, black or white, whichever does.
 QColor readingText(const QPalette& window) {
     const QColor background = window.color(QPalette::Disabled, QPalette::Base);
     const QColor text = window.color(QPalette::Active, QPalette::Text);
-    if (contrast(text, background) >= ReadingContrast)
+    if (contrast::ratio(text, background) >= ReadingContrast)
         return text;
     const QColor black(0, 0, 0);
     const QColor white(255, 255, 255);
-    return contrast(black, background) >= contrast(white, background) ? black : white;
+    return contrast::ratio(black, background) >= contrast::ratio(white, background) ? black : white;
 }
 
 } // namespace
@@ -265,6 +251,7 @@ void FittingTextBox::endRehearsal(const QList<FittingTextBox*>& boxes) {
 void FittingTextBox::paintEvent(QPaintEvent* event) {
     if (!isElided() && !wrapped_) {
         QLineEdit::paintEvent(event);
+        drawOutline();
         return;
     }
     // The box's own frame and background, and the reading where its text would stand: on two
@@ -278,6 +265,21 @@ void FittingTextBox::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(contents, Qt::AlignLeft | Qt::AlignVCenter | (wrapped_ ? Qt::TextWordWrap : 0),
                      shown_);
+    painter.end();
+    drawOutline();
+}
+
+void FittingTextBox::drawOutline() {
+    // The style's outline is a shade of the window's colour, which on a black or nearly black
+    // window is black too: the box then gets an outline of its own that stands out by 3:1.
+    const QColor window = this->window()->palette().color(QPalette::Window);
+    if (contrast::ratio(window, window.darker(140)) >= 1.5)
+        return;
+    QPainter painter(this);
+    const QColor line = contrast::standingOut(palette().color(QPalette::Mid), {window}, 3.0);
+    painter.setPen(QPen(line, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void FittingTextBox::changeEvent(QEvent* event) {

@@ -65,6 +65,7 @@ private:
     void showAt(double shared);
     double widthAt(const QString& text, int step) const;
     QRect textRect() const;
+    void drawOutline();
     void makeLegible();
 
     QFont designed_;

@@ -2,6 +2,7 @@
 
 #include "controls/CaptionLabel.h"
 #include "controls/CommandButton.h"
+#include "controls/Contrast.h"
 #include "forms/Accessible.h"
 #include "forms/Pictures.h"
 #include "forms/RunTime.h"
@@ -44,7 +45,8 @@ private:
 };
 
 // The picture box, which takes the focus when the dialog opens: the focus shows as its border
-// drawn in the highlight colour.
+// drawn in the highlight colour, made lighter or darker where it would not stand out by 3:1
+// from the white panel and from the dialog around it.
 class NotePanel : public QFrame {
 public:
     explicit NotePanel(QWidget* parent) : QFrame(parent) {}
@@ -55,7 +57,12 @@ protected:
         if (!hasFocus())
             return;
         QPainter painter(this);
-        const QColor mark = palette().color(QPalette::Highlight);
+        const QColor around =
+            parentWidget() != nullptr
+                ? parentWidget()->palette().color(parentWidget()->backgroundRole())
+                : palette().color(QPalette::Window);
+        const QColor mark = contrast::standingOut(palette().color(QPalette::Highlight),
+                                                  {palette().color(QPalette::Window), around}, 3.0);
         const int width = std::max(2, frameWidth());
         painter.fillRect(QRect(0, 0, this->width(), width), mark);
         painter.fillRect(QRect(0, height() - width, this->width(), width), mark);

@@ -142,6 +142,26 @@ QRgb commonest(const QImage& image, const QRect& area) {
     return ground;
 }
 
+// The rows of device pixels, from the top of `area`, that hold a pixel standing out from
+// `ground` by `least`; and the most any pixel of the area stands out.
+struct Mark {
+    int rows = 0;
+    double most = 1;
+};
+Mark markIn(const QImage& image, const QRect& area, QRgb ground, double least) {
+    Mark mark;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool marked = false;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double c = contrast(QColor(image.pixel(x, y)), QColor(ground));
+            mark.most = std::max(mark.most, c);
+            marked = marked || c >= least;
+        }
+        mark.rows += marked ? 1 : 0;
+    }
+    return mark;
+}
+
 // The most distinct pixel of a region against its commonest colour, as a contrast ratio.
 double drawnContrast(const QImage& image, const QRect& area) {
     QHash<QRgb, int> counts;
@@ -269,6 +289,20 @@ private slots:
                     QString("%1 in %2 drawn at %3:1").arg(box->objectName(), look).arg(measured)));
         }
         report("readings");
+        // Each box keeps an outline that shows against the window, by 3:1 on a black one.
+        for (FittingTextBox* box : f.client->findChildren<FittingTextBox*>()) {
+            const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRgb ground = commonest(image, region(image, window, f.client, 0, false));
+            // Its left edge, a logical pixel wide, half way down.
+            const Mark outline = markIn(
+                drawn, QRect(0, drawn.height() / 2, int(std::ceil(drawn.devicePixelRatio())), 1),
+                ground, 1.5);
+            const bool black = test::luminance(QColor(ground)) < 0.01;
+            QVERIFY2(outline.most >= (black ? 3.0 : 1.5),
+                     qPrintable(QString("%1 in %2: outline at %3:1")
+                                    .arg(box->objectName(), look)
+                                    .arg(outline.most)));
+        }
         for (FittingLabel* label : f.client->findChildren<FittingLabel*>())
             checkText(image, window, label, 4.5);
         checkText(image, window, f.showcommand, 4.5, inset);
@@ -355,7 +389,41 @@ private slots:
         QVERIFY(tip.cmdNextTip->isDefault());
         QVERIFY(tip.Picture1->grab().toImage() != panelFocused);
         QVERIFY(tip.cmdNextTip->grab().toImage() != defaultUnfocused);
-        picture(window, screenName() + u'-' + name + "-read-me-next-tip-focused");
+        const QImage moved =
+            picture(window, screenName() + u'-' + name + "-read-me-next-tip-focused");
+
+        // The panel's focus ring stands out by 3:1 from the panel inside it and from the
+        // dialog around it; on a dark dialog it is lighter than the edge it marks, as focus is
+        // lit, not dimmed.
+        const double ratio = image.devicePixelRatio();
+        const QRect panel = region(image, window, tip.Picture1, 0, false);
+        const QPoint onRing(panel.center().x(), panel.top());
+        const QRgb ring = image.pixel(onRing);
+        const QRgb inside = commonest(image, panel.adjusted(int(40 * ratio), int(60 * ratio),
+                                                            -int(4 * ratio), -int(4 * ratio)));
+        const QRgb around = image.pixel(onRing - QPoint(0, int(2 * ratio)));
+        const double ringContrast = std::min(contrast(QColor(ring), QColor(inside)),
+                                             contrast(QColor(ring), QColor(around)));
+        qInfo("the panel's focus ring in %s: %.2f:1", qPrintable(look), ringContrast);
+        QVERIFY2(ringContrast >= 3.0, qPrintable(QString::number(ringContrast)));
+        if (test::luminance(QColor(around)) < 0.2)
+            QVERIFY(test::luminance(QColor(ring)) > test::luminance(QColor(moved.pixel(onRing))));
+
+        // The dotted mark of the focused button, 4 logical pixels in from its edge: 3:1 against
+        // the face, and at least a logical pixel thick.
+        const QImage button =
+            tip.cmdNextTip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double scale = button.devicePixelRatio();
+        const QRgb face =
+            commonest(button, button.rect().adjusted(int(8 * scale), int(8 * scale),
+                                                     -int(8 * scale), -int(8 * scale)));
+        const QRect topLine(int(20 * scale), int(std::floor(3 * scale)),
+                            button.width() - int(40 * scale), int(std::ceil(3 * scale)));
+        const Mark dotted = markIn(button, topLine, face, 3.0);
+        qInfo("the dotted focus mark in %s: %.2f:1, %d device rows", qPrintable(look), dotted.most,
+              dotted.rows);
+        QVERIFY2(dotted.most >= 3.0, qPrintable(QString::number(dotted.most)));
+        QVERIFY2(dotted.rows >= int(scale), qPrintable(QString::number(dotted.rows)));
     }
 };
 
