@@ -4,8 +4,10 @@
 #include "forms/Accessible.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QResizeEvent>
 #include <algorithm>
+#include <typeinfo>
 
 namespace velmora {
 
@@ -206,14 +208,32 @@ void FittingLabel::refit(bool fitsWhole) {
     // A caption held by its start counts as long as it may be; the start grows as the
     // fitting asks for more of it.
     const qsizetype all = whole_ ? heldUnits_ : std::max(length_, heldUnits_ + 1);
-    const fitting::Fit fit =
-        fitsWhole && whole_
-            ? fitting::Fit{designed_, all}
-            : fitting::fit(designed_, all, [&](const QFont& font, qsizetype kept) {
-                  reach(kept);
-                  const bool everything = whole_ && kept >= heldUnits_;
-                  return scale(everything ? caption_ : cut(caption_, kept), font, box);
-              });
+    const auto measure = [&] {
+        return fitting::fit(designed_, all, [&](const QFont& font, qsizetype kept) {
+            reach(kept);
+            const bool everything = whole_ && kept >= heldUnits_;
+            return scale(everything ? caption_ : cut(caption_, kept), font, box);
+        });
+    };
+    // A whole caption is fitted once for its font, room and screen: another label of the same
+    // kind, a window made again, or one whose captions were fitted ahead, takes the fit known.
+    const auto known = [&] {
+        static QHash<QString, fitting::Fit> fits;
+        const QString key = QString::number(typeid(*this).hash_code()) + u'|' + caption_ + u'|' +
+                            designed_.key() + u'|' + QString::number(box.width()) + u'x' +
+                            QString::number(box.height()) + u'|' + QString::number(logicalDpiY()) +
+                            u'|' + QString::number(wordWrap()) + u'|' +
+                            QString::number(int(alignment()));
+        if (const auto found = fits.constFind(key); found != fits.constEnd())
+            return *found;
+        // The captions of the windows and the notes paged through: a few hundred at most.
+        if (fits.size() >= 512)
+            fits.clear();
+        return *fits.insert(key, measure());
+    };
+    const fitting::Fit fit = fitsWhole && whole_ ? fitting::Fit{designed_, all}
+                             : whole_            ? known()
+                                                 : measure();
     const bool elided = !(whole_ && fit.kept >= heldUnits_);
     if (font() != fit.font)
         setFont(fit.font);

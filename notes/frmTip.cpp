@@ -4,6 +4,7 @@
 #include "controls/CommandButton.h"
 #include "controls/Contrast.h"
 #include "forms/Accessible.h"
+#include "forms/IdleWork.h"
 #include "forms/Pictures.h"
 #include "forms/RunTime.h"
 #include "forms/Twips.h"
@@ -198,6 +199,11 @@ void frmTip::Form_Load() {
             break;
         }
     }
+}
+
+void frmTip::afterFirstPaint() {
+    // While the notes are read: the statistics window's captions, fitted ahead of its making.
+    IdleWork::add(window(), [] { VelmoraForm::PrepareCaptions(); });
 }
 
 void frmTip::Form_Unload() {

@@ -48,6 +48,7 @@ protected:
     QWidget* createWindow() override;
     void Form_Load() override;
     void Form_Unload() override;
+    void afterFirstPaint() override;
 
 private:
     void AdvanceTip();

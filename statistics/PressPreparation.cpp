@@ -1,9 +1,12 @@
 // What the statistics window's first press meets for the first time, made ready in idle time.
 #include "controls/FittingTextBox.h"
 #include "forms/IdleWork.h"
+#include "forms/Twips.h"
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <tuple>
 
@@ -35,6 +38,28 @@ void VelmoraForm::PrepareFirstPress() {
     FittingTextBox::endRehearsal(QList<FittingTextBox*>(boxes.begin(), boxes.end()));
     rehearsing_ = false;
     fields = kept;
+}
+
+void VelmoraForm::PrepareCaptions() {
+    // On a parent of the window's font, at the window's sizes, as the window lays them out.
+    QWidget client;
+    client.setFixedSize(twips::size(design::ClientWidth, design::ClientHeight));
+    QList<FittingLabel*> labels;
+    for (const design::Field& field : design::Fields) {
+        FittingLabel* label = Caption(field, &client);
+        const auto& [left, top, width, height] = field.label.place;
+        twips::place(label, left, top, width, height);
+        label->setCaption(QString::fromLatin1(field.caption));
+        labels.append(label);
+    }
+    FittingLabel::shareSize(labels);
+    // Each drawn once where no one sees it, so that its size is set up and its glyphs drawn.
+    QImage image(1, 1, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (const FittingLabel* label : labels) {
+        painter.setFont(label->font());
+        painter.drawText(QPointF(0, 0), label->text());
+    }
 }
 
 void VelmoraForm::afterFirstPaint() {

@@ -25,6 +25,12 @@
 
 namespace velmora {
 
+FittingLabel* VelmoraForm::Caption(const design::Field&, QWidget* client) {
+    auto* label = new FittingLabel(client->font(), FittingLabel::Sizing::Fixed, client);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
 QWidget* VelmoraForm::createWindow() {
     // Sizable, with the minimize and close buttons but no maximize button.
     auto* window =
@@ -61,8 +67,7 @@ QWidget* VelmoraForm::createWindow() {
     // gatherer fills.
     for (std::size_t i = 0; i < design::FieldCount; ++i) {
         const design::Field& field = design::Fields[i];
-        auto* label = new FittingLabel(window->font(), FittingLabel::Sizing::Fixed, client);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        FittingLabel* label = Caption(field, client);
         place(label, field.label);
         label->setCaption(QString::fromLatin1(field.caption));
         labels[i] = label;

@@ -123,6 +123,8 @@ public:
 
     // The text boxes' designed font: MS Sans Serif, bold, at the size of the design.
     static QFont BoxFont(double points);
+    // A caption's label as the window makes it, before it is placed and given its caption.
+    static FittingLabel* Caption(const design::Field& field, QWidget* client);
     // Makes ready in idle time what the first press meets for the first time, so that it
     // costs no more than a later one: the gatherers are run once against this machine with
     // the boxes rehearsing (see FittingTextBox), so that exactly the sizes and glyphs of its
@@ -130,6 +132,10 @@ public:
     // are as they were; the computer name and the system folder are left to the press. It is
     // queued once the window is first on screen and does nothing once a press has begun.
     void PrepareFirstPress();
+    // Fits the captions ahead, while the notes dialog is read, so that the window, when it
+    // comes, finds their fits known: the labels are made as the window makes them, fitted and
+    // dropped. Nothing is shown.
+    static void PrepareCaptions();
 
 protected:
     QWidget* createWindow() override;
