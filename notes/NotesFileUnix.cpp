@@ -1,14 +1,13 @@
+// The notes file on Unix: a name that starts with "." hides it, and it is read with the POSIX
+// calls, which tell a FIFO or a device from a file on what was opened.
 #include "notes/NotesFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace velmora::NotesFile {
 
@@ -18,8 +17,6 @@ bool isOrdinaryFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && !info.isHidden();
 }
-
-#ifdef Q_OS_UNIX
 
 namespace {
 
@@ -55,20 +52,5 @@ bool appendTo(NoteList& list, const QString& path) {
         }
     });
 }
-
-#else
-
-bool appendTo(NoteList& list, const QString& path) {
-    if (!isOrdinaryFile(path))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return list.appendRead(file.size(), [&](char* into, qsizetype room) {
-        return static_cast<qsizetype>(file.read(into, room));
-    });
-}
-
-#endif
 
 } // namespace velmora::NotesFile
