@@ -75,44 +75,19 @@ rm -rf build/windows/screenshots
 timeout 600 /usr/bin/python3 -u tests/e2e/wine_e2e.py build/windows/velmora-1.0.0-win64.zip \
     build/windows/wine build/windows/screenshots "${options[@]}"
 
-# The Qt Test suites that do not need Linux, built for Windows (in Debug, as the native suites
-# are) and run under Wine with its null display driver: no window reaches an X server.
+# The Qt Test suites, built for Windows (in Debug, as the native suites are) and run under Wine
+# with its null display driver: no window reaches an X server. The prefix is the one the
+# Windows backend's tests share; the run under X above needs a prefix of its own, whose
+# display driver, fonts and reported version it sets as a user's machine has them.
 progress "the Qt Test suites for Windows"
 cmake -S . -B build/windows/tests -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON "${cross[@]}" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DVELMORA_WINEPREFIX="$PWD/build/windows/tests/wineprefix" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=wine -DVELMORA_WINEPREFIX="$PWD/build/wineprefix" \
     >/dev/null
 cmake --build build/windows/tests
 (
-    export WINEPREFIX="$PWD/build/windows/tests/wineprefix" WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
-    unset DISPLAY WAYLAND_DISPLAY
-    mkdir -p "$WINEPREFIX"
-    stop_wine() {
-        wineserver -k 2>/dev/null || true
-        wineserver -w 2>/dev/null || true
-    }
-    trap stop_wine EXIT
-    log=build/windows/tests/wineboot.log
-    if ! timeout 300 wineboot --init </dev/null >"$log" 2>&1 ||
-        ! timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
-            </dev/null >>"$log" 2>&1; then
-        cat "$log"
-        exit 1
-    fi
-    # The desktop takes its display driver when the server starts: a new one for the null driver,
-    # kept running for all the suites. Wine's services start again with it, here, with their
-    # output in the log: started by a test, they would hold on to the pipe ctest reads it by.
-    stop_wine
-    wineserver -p
-    if ! timeout 300 wineboot </dev/null >>"$log" 2>&1; then
-        cat "$log"
-        exit 1
-    fi
-    # Two suites hold expectations that Windows does not meet yet: a user name in UTF-8 read
-    # back through the ANSI code page (1252 here), and a dark palette that the native style
-    # draws its text boxes without.
+    start_test_wine
+    trap stop_test_wine EXIT
     # One at a time: under Wine all programs share one desktop, its focus and its clipboard.
-    ctest --test-dir build/windows/tests --output-on-failure --timeout 300 \
-        -E '^(tst_startup|tst_statisticswindow)$'
+    ctest --test-dir build/windows/tests --output-on-failure --timeout 300
 )
 progress "done"
