@@ -69,6 +69,10 @@ BENCH_PACKAGES=(libbenchmark-dev xvfb openbox python3-xlib)
 # The cross build for Windows and Wine to run its tests (wine32 is the i386 package).
 CROSS_PACKAGES=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
     wine wine64 wine32)
+# The program for Windows: wixl makes its installer, msitools reads one back (msiextract,
+# msiinfo); the X server, window manager, xdotool, ImageMagick and python3-xlib drive and
+# photograph its runs under Wine.
+WINDOWS_PACKAGES=(wixl msitools xvfb xdotool openbox imagemagick python3-xlib)
 
 # The Wine prefix that the test programs built for Windows share (build/wineprefix), with
 # Wine's null display driver, so that their windows need no X server, and its server kept

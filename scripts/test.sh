@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 # Everything at once, so that a run without root names every missing package in one line.
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" \
-    "${CROSS_PACKAGES[@]}"
+    "${CROSS_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 strict=(-DVELMORA_WARNINGS_AS_ERRORS=ON)
 
 # The program as the run command builds it: the install test installs and packages this one.
