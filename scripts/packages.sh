@@ -59,10 +59,11 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-d
 # Making the Debian package (dpkg-shlibdeps reads the program's libraries with file).
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests use besides the build: install checks, the Debian package, GoogleTest's
-# sources (the programs of the pieces free of Qt) and the locale sources a test compiles.
+# sources (the programs of the pieces free of Qt), the locale sources a test compiles and the
+# layout of the C++ files (clang-format).
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream clang
-    libclang-rt-14-dev locales xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core
-    python3-pyatspi python3-xlib weston qt6-wayland googletest)
+    libclang-rt-14-dev clang-format locales xvfb xdotool openbox imagemagick x11-utils dbus
+    at-spi2-core python3-pyatspi python3-xlib weston qt6-wayland googletest)
 # The benchmark suite, which the test command builds too, and the X server it runs under.
 BENCH_PACKAGES=(libbenchmark-dev xvfb openbox python3-xlib)
 

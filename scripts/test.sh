@@ -8,6 +8,11 @@ install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[
     "${CROSS_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 strict=(-DVELMORA_WARNINGS_AS_ERRORS=ON)
 
+# Every C++ file laid out as .clang-format says (clang-format 14, Debian 12's), the build trees
+# apart (build*, as .gitignore has them).
+find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+
 # The program as the run command builds it: the install test installs and packages this one.
 build_release
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
