@@ -290,11 +290,15 @@ void FittingTextBox::changeEvent(QEvent* event) {
 
 void FittingTextBox::makeLegible() {
     const QPalette window = this->window()->palette();
-    const QColor text = readingText(window);
-    if (palette().color(QPalette::Disabled, QPalette::Text) == text)
-        return;
     QPalette own = palette();
-    own.setColor(QPalette::Disabled, QPalette::Text, text);
+    own.setColor(QPalette::Disabled, QPalette::Text, readingText(window));
+    // The background the text was chosen against is the one drawn, on every style: Windows'
+    // own draws a box from its theme unless the box's palette names its Base.
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        own.setColor(group, QPalette::Base, window.color(group, QPalette::Base));
+    if (own == palette() && own.resolveMask() == palette().resolveMask())
+        return;
     setPalette(own);
 }
 

@@ -26,8 +26,7 @@ public:
         // Its parent makes the box transient for the window that raised it, so that the
         // window manager or compositor places it over that window (X11 and Wayland alike).
         QWidget* parent = raisingWindow();
-        QMessageBox box(QMessageBox::NoIcon, RunTime::title(), text, QMessageBox::NoButton,
-                        parent);
+        QMessageBox box(QMessageBox::NoIcon, RunTime::title(), text, QMessageBox::NoButton, parent);
         // A plain OK: the standard one takes a picture from the icon theme where the desktop
         // puts pictures on buttons.
         box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));

@@ -14,8 +14,8 @@ namespace NotesFile {
 inline constexpr const char* FileName = "TIPOFDAY.TXT";
 
 // True when the path names an ordinary file: it exists, is a regular file (links followed)
-// and is not hidden (on Linux its name does not start with "."). Folders, FIFOs and devices
-// do not match. Nothing is opened.
+// and is not hidden (on Linux its name does not start with "."; on Windows it has neither the
+// Hidden nor the System attribute). Folders, FIFOs and devices do not match. Nothing is opened.
 bool isOrdinaryFile(const QString& path);
 
 // Appends the notes of the ordinary file at the path to the list, its bytes read no further

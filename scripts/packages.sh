@@ -59,13 +59,64 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-private-d
 # Making the Debian package (dpkg-shlibdeps reads the program's libraries with file).
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests use besides the build: install checks, the Debian package, GoogleTest's
-# sources (the programs of the pieces free of Qt) and the locale sources a test compiles.
+# sources (the programs of the pieces free of Qt), the locale sources a test compiles and the
+# layout of the C++ files (clang-format).
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream clang
-    libclang-rt-14-dev locales xvfb xdotool openbox imagemagick x11-utils dbus at-spi2-core
-    python3-pyatspi python3-xlib weston qt6-wayland googletest)
+    libclang-rt-14-dev clang-format locales xvfb xdotool openbox imagemagick x11-utils dbus
+    at-spi2-core python3-pyatspi python3-xlib weston qt6-wayland googletest)
 # The benchmark suite, which the test command builds too, and the X server it runs under.
 BENCH_PACKAGES=(libbenchmark-dev xvfb openbox python3-xlib)
 
 # The cross build for Windows and Wine to run its tests (wine32 is the i386 package).
 CROSS_PACKAGES=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
     wine wine64 wine32)
+# The program for Windows: wixl makes its installer, msitools reads one back (msiextract,
+# msiinfo); the X server, window manager, xdotool, ImageMagick and python3-xlib drive and
+# photograph its runs under Wine.
+WINDOWS_PACKAGES=(wixl msitools xvfb xdotool openbox imagemagick python3-xlib)
+
+# The Wine prefix that the test programs built for Windows share (build/wineprefix), with
+# Wine's null display driver, so that their windows need no X server, and its server kept
+# running until stop_test_wine, run on the way out. One script at a time holds it.
+start_test_wine() {
+    export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all
+    # No Mono or Gecko install dialogs when the prefix is made.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    unset DISPLAY WAYLAND_DISPLAY
+    mkdir -p "$WINEPREFIX"
+    exec {test_wine_lock}>"$WINEPREFIX.lock"
+    if ! flock -n "$test_wine_lock"; then
+        echo "Waiting for the other run that uses the Wine prefix $WINEPREFIX"
+        flock "$test_wine_lock"
+    fi
+    local log=build/wineboot.log boot=(wineboot)
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Making the Wine prefix $WINEPREFIX"
+        boot=(wineboot --init)
+    fi
+    # Qt Test writes its report to the debugger of a program with no console, as these have
+    # under Wine, unless QT_FORCE_STDERR_LOGGING is set; Wine hands no QT_ variable of Linux
+    # on to its programs, so it is set in the prefix's own environment.
+    if ! timeout 300 "${boot[@]}" </dev/null >"$log" 2>&1 ||
+        ! timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
+            </dev/null >>"$log" 2>&1 ||
+        ! timeout 60 wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f \
+            </dev/null >>"$log" 2>&1; then
+        cat "$log"
+        return 1
+    fi
+    # The desktop takes its display driver when the server starts: a new one for the null
+    # driver. Wine's services start again with it, here, with their output in the log: started
+    # by a test, they would hold on to the pipe that ctest reads the test through.
+    stop_test_wine
+    wineserver -p
+    if ! timeout 300 wineboot </dev/null >>"$log" 2>&1; then
+        cat "$log"
+        return 1
+    fi
+}
+
+stop_test_wine() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+}

@@ -5,8 +5,13 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 # Everything at once, so that a run without root names every missing package in one line.
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" \
-    "${CROSS_PACKAGES[@]}"
+    "${CROSS_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 strict=(-DVELMORA_WARNINGS_AS_ERRORS=ON)
+
+# Every C++ file laid out as .clang-format says (clang-format 14, Debian 12's), the build trees
+# apart (build*, as .gitignore has them).
+find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
 
 # The program as the run command builds it: the install test installs and packages this one.
 build_release

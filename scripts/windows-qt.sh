@@ -66,13 +66,6 @@ qt_version=$(upstream_version "$qt_package_version")
 gcc_package_version=$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix)
 gcc_version=$(upstream_version "$gcc_package_version")
 
-cache=${VELMORA_WINDOWS_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora/qt-$qt_version-$gcc_version-$triple}
-prefix=$cache/prefix
-toolchain=$cache/toolchain.cmake
-stamp=$cache/complete
-work=$cache/work
-log=$cache/build.log
-
 # The host Qt's tools and CMake packages (Debian: /usr/lib/qt6/libexec, found through
 # /usr/lib/<multiarch>/cmake/Qt6HostInfo).
 host_infos=(/usr/lib/*/cmake/Qt6HostInfo/Qt6HostInfoConfig.cmake)
@@ -88,14 +81,10 @@ host_path=$(cd "$host_cmake_dir/../../.." && pwd)
 # the windows platform plugin and the Windows styles. The MinGW sysroot has none of Qt's
 # libraries, so the bundled ones are built in. The 6.4 windows plugin needs desktop OpenGL;
 # tablet events need wintab.h, which Debian's source leaves out.
-configure_flags=(
+qt_options=(
     -G Ninja
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
-    "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
-    "-DCMAKE_INSTALL_PREFIX=$prefix"
-    "-DQT_HOST_PATH=$host_path"
-    "-DQT_HOST_PATH_CMAKE_DIR=$host_cmake_dir"
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++
     -DQT_BUILD_EXAMPLES=OFF
     -DQT_BUILD_TESTS=OFF
@@ -125,6 +114,34 @@ configure_flags=(
     -DFEATURE_system_doubleconversion=OFF
 )
 
+# The compiler writes the names of the files it compiles into the libraries (__FILE__ in Qt's
+# messages, the debugging information): mapped, they name Qt's source folder and build folder
+# from the folders they are in, and no shipped library names a folder of this machine.
+prefix_maps() {
+    local work=$1
+    echo "-ffile-prefix-map=$work/source/= -ffile-prefix-map=$work/build/=qt6-base-build/"
+}
+
+# The cache's name carries a digest of how Qt is built, the folders apart: a Qt built another
+# way goes into a cache of its own, and the one built before stays for the trees that use it.
+recipe=$(printf '%s\n' "${qt_options[@]}" "$(prefix_maps WORK)" | sha256sum | cut -c 1-12)
+cache=${VELMORA_WINDOWS_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora/qt-$qt_version-$gcc_version-$triple-$recipe}
+prefix=$cache/prefix
+toolchain=$cache/toolchain.cmake
+stamp=$cache/complete
+work=$cache/work
+log=$cache/build.log
+
+configure_flags=(
+    "${qt_options[@]}"
+    "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
+    "-DCMAKE_INSTALL_PREFIX=$prefix"
+    "-DQT_HOST_PATH=$host_path"
+    "-DQT_HOST_PATH_CMAKE_DIR=$host_cmake_dir"
+    "-DCMAKE_C_FLAGS=$(prefix_maps "$work")"
+    "-DCMAKE_CXX_FLAGS=$(prefix_maps "$work")"
+)
+
 # The stamp names what was built and how; a different Qt, compiler or set of flags builds again.
 stamp_text() {
     printf '%s\n' "qt6-base $qt_package_version" "gcc-mingw-w64-x86-64-posix $gcc_package_version" \
@@ -140,6 +157,16 @@ cached() {
     fi
 }
 cached && exit 0
+
+# The maps reach the compiler through CMake's flags, which the shell that runs each compile
+# reads as words: a work folder whose path the shell or the map would read otherwise is refused.
+case $work in
+    *[[:space:]\'\"\\\$\`\;\&\|\<\>\(\)\*\?\[\]\#\~\!\{\}=]*)
+        echo "velmora: the path $work holds blanks or marks that the compiler's flags cannot" \
+            "carry; set VELMORA_WINDOWS_QT_CACHE to a folder without them" >&2
+        exit 1
+        ;;
+esac
 
 mkdir -p "$cache"
 # One build at a time per cache; a second run waits and then finds the first one's result.

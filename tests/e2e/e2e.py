@@ -10,91 +10,30 @@ Both read what the windows show through the accessibility bus (AT-SPI), so the t
 are the ones a screen reader hears. Run inside `dbus-run-session`.
 
 usage: e2e.py PROGRAM OUTPUT_DIR [x11|wayland]
-VELMORA_E2E_TRACE_AFTER=SECONDS prints where the run stands and stops it after that long.
+The waits and the time limit are the harness's (harness.py): VELMORA_E2E_ROOM,
+VELMORA_E2E_TRACE_AFTER.
 """
-import atexit
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
 import threading
 import time
-import faulthandler
-faulthandler.dump_traceback_later(float(os.environ.get("VELMORA_E2E_TRACE_AFTER", "1e9")), exit=True)
+
+from harness import ROOM, children, fail, run, shutdown, start, start_xvfb, wait_for, x_click
+import harness
 
 PROGRAM, OUT = sys.argv[1], sys.argv[2]
 MODE = sys.argv[3] if len(sys.argv) > 3 else "x11"
 WAYLAND = MODE == "wayland"
 os.makedirs(OUT, exist_ok=True)
-children = []
-
-
-def fail(message):
-    print("FAIL:", message, file=sys.stderr)
-    shutdown()
-    sys.exit(1)
-
-
-def shutdown():
-    for child in reversed(children):
-        if child.poll() is None:
-            child.terminate()
-            try:
-                child.wait(5)
-            except subprocess.TimeoutExpired:
-                child.kill()
-
-
-atexit.register(lambda: shutdown())
-# A run stopped from outside (a time limit) still takes its display servers with it.
-signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-
-
-# How long anything that must happen may take on a slow or busy machine: a wait ends as soon
-# as what it waits for is seen, so room costs nothing on a fast one. What the program must do
-# in a given time (the splash's 9 s) is measured, not waited for.
-ROOM = float(os.environ.get("VELMORA_E2E_ROOM", "60"))
-
-
-def wait_for(what, predicate, timeout=ROOM):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    children.append(xvfb)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            fail("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return ":" + number.decode().strip()
-
-
-def run(*command):
-    return subprocess.run(command, capture_output=True, text=True, timeout=ROOM).stdout
 
 
 def start_weston(runtime_dir):
     socket = "velmora-e2e-%d" % os.getpid()
-    weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=" + socket,
-                               "--idle-time=0"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    children.append(weston)
+    start(["weston", "--backend=headless-backend.so", "--socket=" + socket, "--idle-time=0"],
+          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for("Weston", lambda: os.path.exists(os.path.join(runtime_dir, socket)))
     return socket
 
@@ -102,8 +41,7 @@ def start_weston(runtime_dir):
 def screenshot(name):
     if WAYLAND:
         return
-    subprocess.run(["import", "-window", "root", os.path.join(OUT, name + ".png")], check=True,
-                   timeout=ROOM)
+    harness.screenshot(os.path.join(OUT, name + ".png"))
 
 
 DESKTOP_ID = "org.velmora.Velmora"
@@ -180,12 +118,8 @@ def click(accessible):
         action.doAction(names.index("Press") if "Press" in names else 0)
         return
     box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    x = round((box.x + box.width / 2) * scale_of_run)
-    y = round((box.y + box.height / 2) * scale_of_run)
-    # No --sync: it waits for ever when the pointer is already there (a second click on the
-    # same button).
-    subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"],
-                   check=True, timeout=ROOM)
+    x_click(round((box.x + box.width / 2) * scale_of_run),
+            round((box.y + box.height / 2) * scale_of_run))
 
 
 def descendants(accessible):
@@ -318,11 +252,6 @@ def title_buttons(wid):
             walk(child)
     walk(frame)
     return sorted(found)
-
-
-def x_click(x, y, count=1):
-    subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click",
-                    "--repeat", str(count), "--delay", "80", "1"], check=True, timeout=ROOM)
 
 
 ELLIPSIS = "\u2026"
@@ -486,11 +415,10 @@ if WAYLAND:
     compositor = children[-1]
     os.environ["QT_QPA_PLATFORM"] = "wayland"
 else:
-    display = start_xvfb()
+    display = start_xvfb((1280, 1024, 24))
     os.environ["DISPLAY"] = display
     # A window manager, as on a desktop: it maximizes, decorates and keeps task-bar hints.
-    children.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL))
+    start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     from Xlib import X, Xatom, display as xdisplay  # noqa: E402
     connection = xdisplay.Display(display)
     # Read on the test's own connection: no process started for each look.
@@ -501,8 +429,7 @@ else:
     os.environ.pop("QT_QPA_PLATFORM", None)
     x_events = XEvents(display)
     x_events.start()
-children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                 stderr=subprocess.DEVNULL))
+start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stderr=subprocess.DEVNULL)
 from gi.repository import Gio, GLib  # noqa: E402
 session_bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 
@@ -526,9 +453,8 @@ env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
 errors = open(os.path.join(home, "stderr"), "w+")
 # Under Wayland the client's own account of its requests, in its errors: the app id and the
 # parents it gives.
-program = subprocess.Popen([PROGRAM], env=dict(env, WAYLAND_DEBUG="client") if WAYLAND else env,
-                           stderr=errors)
-children.append(program)
+program = start([PROGRAM], env=dict(env, WAYLAND_DEBUG="client") if WAYLAND else env,
+                stderr=errors)
 
 # The splash: no title bar, kept out of the task bar, the licensee line.
 splash = wait_for("the splash", lambda: next(
@@ -784,8 +710,7 @@ os.makedirs(settings, exist_ok=True)
 with open(os.path.join(settings, "Velmora.conf"), "w") as handle:
     handle.write("[Options]\nShow%20Tips%20at%20Startup=0\n")
 scale_of_run = 1.5
-program = subprocess.Popen([PROGRAM], env=dict(env, QT_SCALE_FACTOR=str(scale_of_run)))
-children.append(program)
+program = start([PROGRAM], env=dict(env, QT_SCALE_FACTOR=str(scale_of_run)))
 wait_for("the maximized window at 1.5", lambda: next(
     (p for _, p in x_windows() if "_NET_WM_STATE_MAXIMIZED_HORZ" in p), None))
 stats = wait_for("the statistics window at 1.5", lambda: window_named("frame", "Velmora"))

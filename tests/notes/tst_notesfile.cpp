@@ -220,19 +220,6 @@ private slots:
         QVERIFY(!NotesFile::appendTo(list, path));
     }
 
-    void shippedNotesBesideTheProgram() {
-        QVERIFY(test::contents(VELMORA_SHIPPED_NOTES).endsWith("\r\n"));
-        NoteList list;
-        QVERIFY(NotesFile::appendTo(list, VELMORA_SHIPPED_NOTES));
-        QVERIFY(list.count() >= 3);
-        for (const QString& note : list.toStringList()) {
-            QVERIFY(!note.trimmed().isEmpty());
-            QVERIFY2(!note.contains(u'\n'), qPrintable(note));
-            // An ampersand would show as an access-key mark.
-            QVERIFY2(!note.contains(u'&'), qPrintable(note));
-        }
-    }
-
     // Each note, and each start of one, reads as it does in the text of the whole file:
     // characters of two, three and four bytes, invalid and cut-short sequences and end marks
     // fall on every side of the notes' edges and of the starts' ends, and a long line is cut

@@ -13,6 +13,14 @@ using namespace velmora;
 using Answer = ScriptedSystemQueries::UserNameAnswer;
 Q_DECLARE_METATYPE(Answer)
 
+// The name is read in the system's code page: UTF-8 in the tests' locale on Linux, the ANSI
+// code page on Windows (1252, Wine's for the tests' English locale).
+#ifdef _WIN32
+constexpr bool AnsiCodePage1252 = true;
+#else
+constexpr bool AnsiCodePage1252 = false;
+#endif
+
 class StartUp : public QObject {
     Q_OBJECT
 private slots:
@@ -35,8 +43,16 @@ private slots:
         QTest::newRow("negative size") << Answer{"dave", -1, 1} << false << QString();
         QTest::newRow("buffer full, no NUL in it")
             << Answer{std::string(200, 'z'), 200, 1} << false << QString();
-        QTest::newRow("multi-byte name whole")
-            << Answer{"J\xC3\xBCrgen", 8, 1} << true << QString::fromUtf8("J\xC3\xBCrgen");
+        // "Jürgen" in each code page, read in the system's: whole in its own, and in the
+        // other as the bytes stand there (each byte a character in 1252; a byte that starts no
+        // character of UTF-8 the replacement character).
+        const QString juergen = QString::fromUtf8("J\xC3\xBCrgen");
+        QTest::newRow("name in UTF-8")
+            << Answer{"J\xC3\xBCrgen", 8, 1} << true
+            << (AnsiCodePage1252 ? QString::fromUtf8("J\xC3\x83\xC2\xBCrgen") : juergen);
+        QTest::newRow("name in code page 1252")
+            << Answer{"J\xFCrgen", 7, 1} << true
+            << (AnsiCodePage1252 ? juergen : QString::fromUtf8("J\xEF\xBF\xBDrgen"));
     }
 
     void readUserName() {
