@@ -282,7 +282,7 @@ def command_line(*arguments):
     path = os.path.join(WORK, "output")
     with open(path, "wb") as output:
         result = subprocess.run(["wine", PROGRAM, *arguments], cwd=os.path.dirname(PROGRAM),
-                                env=env, stdout=output, stderr=subprocess.PIPE, timeout=120)
+                                stdout=output, stderr=subprocess.PIPE, timeout=120)
     with open(path, "rb") as output:
         return result.returncode, output.read(), result.stderr.decode("utf-8", "replace")
 
