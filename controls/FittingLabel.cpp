@@ -4,6 +4,7 @@
 #include "forms/Accessible.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QResizeEvent>
 #include <algorithm>
@@ -139,6 +140,15 @@ QString FittingLabel::spoken(const QString& caption) const {
 }
 
 double FittingLabel::scale(const QString& caption, const QFont& font, const QSize& box) const {
+    // A caption that fits its box on one line takes one line, wrapped or not: its width and the
+    // line's height tell it without laying it out in lines.
+    if (!caption.contains(u'\n') && !caption.contains(u'\t')) {
+        const QFontMetricsF metrics(font, this);
+        const QSizeF line(metrics.horizontalAdvance(caption), metrics.height());
+        const double oneLine = fitting::scaleInBox(line, QSizeF(box), false);
+        if (oneLine >= 1)
+            return oneLine;
+    }
     // The flags the label draws its text with.
     const int flags = int(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
     return fitting::scaleOfText(wordWrap() ? keepMarksWithWords(caption) : caption, font, this,
