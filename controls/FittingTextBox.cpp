@@ -100,7 +100,7 @@ double FittingTextBox::widthAt(const QString& text, int step) const {
 int FittingTextBox::oneLineStep(const QString& text) const {
     if (known_.text == text && known_.room == roomForText())
         return known_.line;
-    known_ = Known{text, roomForText(), -1, {}};
+    known_ = Known{text, roomForText(), -1, {}, {}};
     const double room = known_.room + fitting::Tolerance;
     // Measured once, in the font the window's readings are designed in, whose engine the
     // window has set up already; a text's width goes with its size, so the other sizes are
@@ -112,17 +112,25 @@ int FittingTextBox::oneLineStep(const QString& text) const {
             least = std::min(least, box->designed_.pointSizeF());
     const int reference = stepAtOrBelow(steps_, least);
     const double width = widthAt(text, reference);
+    known_.oneLine[reference] = width <= room;
     const double points = steps_[reference].pointSizeF();
     for (int step = 0; step < steps_.size(); ++step) {
         const double likely = width * steps_[step].pointSizeF() / points;
         const bool fits = step == reference       ? width <= room
                           : likely <= room * 0.97 ? true
-                          : likely <= room * 1.03 ? widthAt(text, step) <= room
+                          : likely <= room * 1.03 ? fitsOneLine(text, step)
                                                   : false;
         if (fits)
             return known_.line = step;
     }
     return known_.line = -1;
+}
+
+bool FittingTextBox::fitsOneLine(const QString& text, int step) const {
+    oneLineStep(text);
+    if (const auto known = known_.oneLine.find(step); known != known_.oneLine.end())
+        return known->second;
+    return known_.oneLine[step] = widthAt(text, step) <= roomForText() + fitting::Tolerance;
 }
 
 bool FittingTextBox::fitsTwoLines(const QString& text, int step) const {
@@ -146,12 +154,17 @@ FittingTextBox::Placement FittingTextBox::placementOf(const QString& text, doubl
     // A long reading shrinks no further than the readings stay of one size to the eye.
     const int last = stepAtOrBelow(steps_, std::max(fitting::FloorPoints, MinimumRatio * shared));
     const int line = text.isEmpty() ? 0 : oneLineStep(text);
+    // Where a size was reckoned, not measured, the size shown is measured: hinting (Windows
+    // rounds each glyph's advance to whole pixels) may take a reckoned fit away.
+    const auto oneLine = [&](int step) {
+        return text.isEmpty() || (line >= 0 && line <= step && fitsOneLine(text, step));
+    };
     // Short readings fit at the shared size; a longer one takes a second line, then smaller
     // sizes, and is cut only at the smallest.
-    if (line >= 0 && line <= placed.step)
+    if (oneLine(placed.step))
         return placed;
     for (; placed.step <= last; ++placed.step) {
-        if (line >= 0 && line <= placed.step)
+        if (oneLine(placed.step))
             return placed;
         if (fitsTwoLines(text, placed.step)) {
             placed.wrapped = true;

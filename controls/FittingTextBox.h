@@ -57,6 +57,7 @@ private:
     // The first step of the designed font (0: the designed size, each next one half a point
     // smaller) at which a text fits on one line; -1 when none does.
     int oneLineStep(const QString& text) const;
+    bool fitsOneLine(const QString& text, int step) const;
     bool fitsTwoLines(const QString& text, int step) const;
     // How a text is shown beside readings of the shared size: at that size, or as near it as
     // the text allows.
@@ -81,6 +82,7 @@ private:
         QString text;
         int room = -1;
         int line = -1;
+        std::map<int, bool> oneLine;
         std::map<int, bool> twoLines;
     };
     mutable Known known_;

@@ -603,6 +603,12 @@ private slots:
         double lowest = 1e9, highest = 0;
         for (FittingTextBox* box : boxes(f)) {
             QVERIFY2(!box->isElided(), qPrintable(box->objectName()));
+            // What is shown on one line fits its box as drawn, whatever the sizes were
+            // reckoned from: hinting makes widths grow unevenly with the size.
+            if (!box->isWrapped())
+                QVERIFY2(QFontMetricsF(box->font(), box).horizontalAdvance(box->text()) <=
+                             box->roomForText() + 0.01,
+                         qPrintable(box->objectName() + u' ' + box->text()));
             // The user name's larger design included: one size for all.
             if (box != f.ServicePacktxt || !wraps)
                 QCOMPARE(box->font().pointSizeF(), shared.pointSizeF());
