@@ -2,6 +2,7 @@
 
 #include "startup/CommandLine.h"
 
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -13,6 +14,10 @@ struct DisplayReach {
     bool reachable = false;
     // The platform to ask Qt for; empty for Qt's own choice.
     std::string platform;
+    // The probe's connection, held until the toolkit has made its own: an X server with no
+    // other client (Xvfb in a script) resets when its last one goes, and would refuse the
+    // toolkit while it does.
+    std::shared_ptr<void> held;
 };
 
 // Asks the displays the command line and the environment name (X11's DISPLAY or -display,

@@ -4,7 +4,7 @@ namespace velmora {
 
 // Windows always has its desktop.
 DisplayReach reachDisplay(const CommandLine&) {
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 } // namespace velmora

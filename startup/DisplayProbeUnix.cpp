@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,13 +18,15 @@ std::string environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-bool x11Answers(const std::string& display) {
+// The connection to the X11 display when it answers, else none.
+std::shared_ptr<void> x11Answers(const std::string& display) {
     if (display.empty())
-        return false;
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
+        return {};
+    std::shared_ptr<xcb_connection_t> connection(xcb_connect(display.c_str(), nullptr),
+                                                 xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()) != 0)
+        return {};
+    return connection;
 }
 
 // A Wayland display is a socket in the runtime folder, or at the path the name gives.
@@ -56,20 +59,23 @@ bool waylandAnswers(std::string name) {
 
 // Qt takes a list of platforms to try in turn ("wayland;xcb"), each with its options after
 // a colon.
-bool someAnswers(std::string_view platforms, const std::string& display) {
+DisplayReach someAnswers(std::string_view platforms, const std::string& display) {
     while (!platforms.empty()) {
         const auto end = platforms.find(';');
         const std::string_view entry = platforms.substr(0, end);
         const std::string_view name = entry.substr(0, entry.find(':'));
-        if (name == "xcb"                 ? x11Answers(display)
-            : name.starts_with("wayland") ? waylandAnswers(environment("WAYLAND_DISPLAY"))
-                                          : !name.empty())
-            return true;
+        if (name == "xcb") {
+            if (auto held = x11Answers(display))
+                return {true, {}, std::move(held)};
+        } else if (name.starts_with("wayland") ? waylandAnswers(environment("WAYLAND_DISPLAY"))
+                                               : !name.empty()) {
+            return {true, {}, {}};
+        }
         if (end == std::string_view::npos)
             break;
         platforms.remove_prefix(end + 1);
     }
-    return false;
+    return {};
 }
 
 } // namespace
@@ -78,13 +84,13 @@ DisplayReach reachDisplay(const CommandLine& line) {
     const std::string display = line.display.value_or(environment("DISPLAY"));
     const std::string asked = line.platform.value_or(environment("QT_QPA_PLATFORM"));
     if (!asked.empty())
-        return {someAnswers(asked, display), {}};
+        return someAnswers(asked, display);
     // Where X11 answers Qt picks for itself, as for the windows (in a Wayland session it tries
     // the compositor first, then X11); where only Wayland answers, it is asked for.
-    if (x11Answers(display))
-        return {true, {}};
+    if (auto held = x11Answers(display))
+        return {true, {}, std::move(held)};
     if (!environment("WAYLAND_DISPLAY").empty() && waylandAnswers(environment("WAYLAND_DISPLAY")))
-        return {true, "wayland"};
+        return {true, "wayland", {}};
     return {};
 }
 

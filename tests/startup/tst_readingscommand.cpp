@@ -166,7 +166,8 @@ private slots:
         const QString copied = QString::fromLocal8Bit(windowsCopy());
         QVERIFY2(copied.startsWith("User Name: "), qPrintable(copied));
         const Output printed = run({"--readings"});
-        QCOMPARE(printed.code, 0);
+        QVERIFY2(printed.code == 0, qPrintable(QString::number(printed.code) + u' ' +
+                                               QString::fromLocal8Bit(printed.err)));
         QVERIFY2(printed.err.isEmpty(), printed.err.constData());
         compareLines(copied, QString::fromLocal8Bit(printed.out));
         // The display's readings are there, read from it: the test's X server is 1024 x 768.
