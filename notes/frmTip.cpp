@@ -202,8 +202,8 @@ void frmTip::Form_Load() {
 }
 
 void frmTip::afterFirstPaint() {
-    // While the notes are read: the statistics window's captions, fitted ahead of its making.
-    IdleWork::add(window(), [] { VelmoraForm::PrepareCaptions(); });
+    // While the notes are read: what making the statistics window meets first, made ready.
+    IdleWork::add(window(), [] { VelmoraForm::PrepareWindow(); });
 }
 
 void frmTip::Form_Unload() {

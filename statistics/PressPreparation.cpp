@@ -5,6 +5,7 @@
 #include "startup/VelmoraModule.h"
 #include "statistics/VelmoraForm.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -40,7 +41,7 @@ void VelmoraForm::PrepareFirstPress() {
     fields = kept;
 }
 
-void VelmoraForm::PrepareCaptions() {
+void VelmoraForm::PrepareWindow() {
     // On a parent of the window's font, at the window's sizes, as the window lays them out.
     QWidget client;
     client.setFixedSize(twips::size(design::ClientWidth, design::ClientHeight));
@@ -60,6 +61,9 @@ void VelmoraForm::PrepareCaptions() {
         painter.setFont(label->font());
         painter.drawText(QPointF(0, 0), label->text());
     }
+    // The boxes' fonts, which the empty boxes set up as they are first drawn.
+    for (const design::Field& field : design::Fields)
+        QFontMetricsF(BoxFont(field.points), &client).height();
 }
 
 void VelmoraForm::afterFirstPaint() {

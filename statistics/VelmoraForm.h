@@ -132,10 +132,11 @@ public:
     // are as they were; the computer name and the system folder are left to the press. It is
     // queued once the window is first on screen and does nothing once a press has begun.
     void PrepareFirstPress();
-    // Fits the captions ahead, while the notes dialog is read, so that the window, when it
-    // comes, finds their fits known: the labels are made as the window makes them, fitted and
-    // dropped. Nothing is shown.
-    static void PrepareCaptions();
+    // Makes ready, while the notes dialog is read, what making the window meets for the first
+    // time: the captions are fitted and drawn once (their labels made as the window makes
+    // them, then dropped) and the boxes' fonts set up, so that the window, when it comes,
+    // finds them known. Nothing is shown.
+    static void PrepareWindow();
 
 protected:
     QWidget* createWindow() override;
