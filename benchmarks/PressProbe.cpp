@@ -182,7 +182,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     const bool record = std::strcmp(mode, "record") == 0;
     Driver* driver = nullptr;
-    const int status = runProgram(argc, argv, [&](QApplication& app) {
+    // The program as a user starts it, with no argument: its mode is the probe's own.
+    int programArguments = 1;
+    const int status = runProgram(programArguments, argv, [&](QApplication& app) {
         driver = new Driver(record);
         driver->setParent(&app);
     });

@@ -1,8 +1,10 @@
 #include "forms/IdleWork.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <deque>
 
 namespace velmora::IdleWork {
@@ -64,6 +66,49 @@ void runOne(unsigned run) {
 void add(QObject* context, std::function<void()> piece) {
     queue().pieces.push_back({context, std::move(piece)});
     schedule();
+}
+
+namespace {
+
+// Waits for its window's activation, then queues the piece behind the paint it brings.
+class Activation : public QObject {
+public:
+    Activation(QWidget* window, std::function<void()> piece)
+        : QObject(window), window_(window), piece_(std::move(piece)) {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { queuePiece(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::WindowActivate)
+            // After the events the activation posts, its repaint among them.
+            QMetaObject::invokeMethod(
+                this, [this] { queuePiece(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void queuePiece() {
+        if (!piece_)
+            return;
+        add(window_, std::move(piece_));
+        piece_ = nullptr;
+        deleteLater();
+    }
+
+    QWidget* window_;
+    std::function<void()> piece_;
+};
+
+} // namespace
+
+void addWhenActive(QWidget* window, std::function<void()> piece) {
+    if (window->isActiveWindow()) {
+        add(window, std::move(piece));
+        return;
+    }
+    new Activation(window, std::move(piece));
 }
 
 void start() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+
+class QWidget;
 #include <functional>
 
 namespace velmora {
@@ -13,6 +15,11 @@ namespace IdleWork {
 
 // Queues a piece after those already queued. It is skipped if `context` is gone by its turn.
 void add(QObject* context, std::function<void()> piece);
+// Queues it once the window is the active one and has been painted so: a window manager
+// activates a new window after its first paint, and the window then paints its focus mark; a
+// piece run before that would hold the paint back. A window not made active within a second
+// gets it then.
+void addWhenActive(QWidget* window, std::function<void()> piece);
 // Starts running the queued pieces, and those queued later, once control is back in the
 // event loop. Starting again changes nothing.
 void start();

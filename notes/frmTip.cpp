@@ -203,7 +203,7 @@ void frmTip::Form_Load() {
 
 void frmTip::afterFirstPaint() {
     // While the notes are read: what making the statistics window meets first, made ready.
-    IdleWork::add(window(), [] { VelmoraForm::PrepareWindow(); });
+    IdleWork::addWhenActive(window(), [] { VelmoraForm::PrepareWindow(); });
 }
 
 void frmTip::Form_Unload() {

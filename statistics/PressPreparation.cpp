@@ -68,7 +68,7 @@ void VelmoraForm::PrepareWindow() {
 
 void VelmoraForm::afterFirstPaint() {
     // In the time the user takes to reach for the button; a window of this load only.
-    IdleWork::add(window(), [this] { PrepareFirstPress(); });
+    IdleWork::addWhenActive(window(), [this] { PrepareFirstPress(); });
 }
 
 } // namespace velmora
