@@ -193,7 +193,10 @@ double FittingTextBox::sharedSize(const QList<FittingTextBox*>& boxes,
     // one being one that fits within a quarter below its designed size.
     double shared = 0;
     for (const FittingTextBox* box : boxes) {
-        const QString& text = box->*reading;
+        // A box not filled yet counts with the reading its rehearsal measured, so that a
+        // press that fills the boxes one by one does not show the first ones at a size the
+        // later ones then take away.
+        const QString& text = (box->*reading).isEmpty() ? box->rehearsed_ : box->*reading;
         if (text.isEmpty())
             continue;
         const double designed = box->designed_.pointSizeF();
@@ -257,7 +260,6 @@ void FittingTextBox::endRehearsal(const QList<FittingTextBox*>& boxes) {
         const Placement placed = box->placementOf(box->rehearsed_, shared);
         painter.setFont(box->steps_[placed.step]);
         painter.drawText(QPointF(0, 0), placed.shown);
-        box->rehearsed_.clear();
     }
 }
 

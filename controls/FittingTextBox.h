@@ -86,6 +86,7 @@ private:
         std::map<int, bool> twoLines;
     };
     mutable Known known_;
+    // The reading the rehearsal measured, until the box shows one.
     QString rehearsed_;
     bool elided_ = false;
     bool wrapped_ = false;

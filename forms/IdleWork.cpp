@@ -18,6 +18,8 @@ struct Piece {
 
 struct Queue {
     std::deque<Piece> pieces;
+    // Pieces waiting for their window's activation.
+    int waiting = 0;
     bool started = false;
     bool scheduled = false;
     // Bumped by reset, so that a turn scheduled before it does nothing.
@@ -76,7 +78,12 @@ public:
     Activation(QWidget* window, std::function<void()> piece)
         : QObject(window), window_(window), piece_(std::move(piece)) {
         window->installEventFilter(this);
+        ++queue().waiting;
         QTimer::singleShot(1000, this, [this] { queuePiece(); });
+    }
+    ~Activation() override {
+        if (piece_)
+            unwait();
     }
 
 protected:
@@ -92,9 +99,16 @@ private:
     void queuePiece() {
         if (!piece_)
             return;
+        unwait();
         add(window_, std::move(piece_));
         piece_ = nullptr;
         deleteLater();
+    }
+
+    // Reset may have forgotten the waiting already.
+    static void unwait() {
+        if (queue().waiting > 0)
+            --queue().waiting;
     }
 
     QWidget* window_;
@@ -117,12 +131,13 @@ void start() {
 }
 
 bool pending() {
-    return !queue().pieces.empty();
+    return !queue().pieces.empty() || queue().waiting > 0;
 }
 
 void reset() {
     Queue& q = queue();
     q.pieces.clear();
+    q.waiting = 0;
     q.started = false;
     q.scheduled = false;
     ++q.run;

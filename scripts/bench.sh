@@ -41,6 +41,13 @@ for bench in build/bench/benchmarks/bench_*; do
 done
 # The whole run, with the real 9 s splash, on an X server and window manager of its own,
 # step by step against a plain Qt program of the whole job.
+# On a machine of 8 cores or more it keeps to four of them, away from the first ones, where
+# the system's own work runs: the programs, their X server and the driver then meet the same
+# processors round after round.
+pin=()
+if [ "$(nproc)" -ge 8 ] && command -v taskset >/dev/null; then
+    pin=(taskset -c 4-7)
+fi
 echo "== bench_run"
-/usr/bin/python3 benchmarks/bench_run.py build/bench/velmora \
+"${pin[@]}" /usr/bin/python3 benchmarks/bench_run.py build/bench/velmora \
     build/bench/benchmarks/velmora_reference_job "${VELMORA_BENCH_ROUNDS:-7}"
