@@ -63,8 +63,7 @@ QString CaptionLabel::spoken(const QString& caption) const {
 
 double CaptionLabel::scale(const QString& caption, const QFont& font, const QSize& box) const {
     if (!marks(caption))
-        return fitting::scaleOfText(caption, font, this, QSizeF(box),
-                                    int(alignment()) | Qt::TextExpandTabs | Qt::TextWordWrap);
+        return plainScale(caption, font, box);
     // Laid out as the label lays out its rich text: in a document as wide as the box.
     QTextDocument document;
     document.setDefaultFont(font);

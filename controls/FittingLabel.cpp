@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
 #include <typeinfo>
@@ -140,19 +141,21 @@ QString FittingLabel::spoken(const QString& caption) const {
 }
 
 double FittingLabel::scale(const QString& caption, const QFont& font, const QSize& box) const {
-    // A caption that fits its box on one line takes one line, wrapped or not: its width and the
-    // line's height tell it without laying it out in lines.
-    if (!caption.contains(u'\n') && !caption.contains(u'\t')) {
-        const QFontMetricsF metrics(font, this);
-        const QSizeF line(metrics.horizontalAdvance(caption), metrics.height());
-        const double oneLine = fitting::scaleInBox(line, QSizeF(box), false);
-        if (oneLine >= 1)
-            return oneLine;
+    return plainScale(wordWrap() ? keepMarksWithWords(caption) : caption, font, box);
+}
+
+double FittingLabel::plainScale(const QString& text, const QFont& font, const QSize& box) const {
+    if (measured_.text != text || measured_.font != font || measured_.box != box) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+        laidOut.setTextOption(option);
+        laidOut.setTextWidth(wordWrap() ? box.width() : -1);
+        laidOut.prepare(QTransform(), font);
+        measured_ = Layout{text, font, box, laidOut};
     }
-    // The flags the label draws its text with.
-    const int flags = int(alignment()) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
-    return fitting::scaleOfText(wordWrap() ? keepMarksWithWords(caption) : caption, font, this,
-                                QSizeF(box), flags);
+    return fitting::scaleInBox(measured_.laidOut.size(), QSizeF(box), wordWrap());
 }
 
 bool FittingLabel::fitsWhole(const QFont& font) const {
@@ -200,6 +203,24 @@ bool FittingLabel::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && elided_ && !whole_ && toolTip().isEmpty())
         setToolTip(fitting::wholeTextTip(wholeSpoken()));
     return QLabel::event(event);
+}
+
+void FittingLabel::paintEvent(QPaintEvent* event) {
+    if (!drawn_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const int m = margin();
+    const QRect contents = contentsRect().adjusted(m, m, -m, -m);
+    QPointF at = contents.topLeft();
+    // One line kept to the right edge; wrapped lines are aligned in their layout.
+    if (!wordWrap() && (alignment() & Qt::AlignRight))
+        at.setX(contents.right() + 1 - drawn_->size().width());
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawStaticText(at, *drawn_);
 }
 
 void FittingLabel::resizeEvent(QResizeEvent* event) {
@@ -251,7 +272,14 @@ void FittingLabel::refit(bool fitsWhole) {
     const Qt::TextFormat format = formatOf(showing);
     if (textFormat() != format)
         setTextFormat(format);
-    setText(shown(showing));
+    const QString text = shown(showing);
+    setText(text);
+    // A plain text is drawn from the layout that measured it, laid out once.
+    drawn_.reset();
+    if (format == Qt::PlainText) {
+        plainScale(text, fit.font, box);
+        drawn_ = measured_.laidOut;
+    }
 
     // A screen reader and a mouse user both get the caption whole; a caption held by its
     // start is made whole only when they ask for it.

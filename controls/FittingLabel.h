@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QStaticText>
 #include <functional>
+#include <optional>
 
 namespace velmora {
 
@@ -54,7 +56,12 @@ protected:
     // How the caption stands in `box` when drawn in `font`, as fitting::Scale says.
     virtual double scale(const QString& caption, const QFont& font, const QSize& box) const;
 
+    // How a plain text shown as it stands (shown() already applied) stands in `box` when
+    // drawn in `font`; the layout measured is kept, and drawn if it is the one shown.
+    double plainScale(const QString& text, const QFont& font, const QSize& box) const;
+
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -75,6 +82,15 @@ private:
     bool whole_ = true;
     qsizetype heldUnits_ = 0;
     QString description_;
+    // The plain text laid out as it is drawn: measured once, drawn from the same layout.
+    struct Layout {
+        QString text;
+        QFont font;
+        QSize box;
+        QStaticText laidOut;
+    };
+    mutable Layout measured_;
+    std::optional<QStaticText> drawn_;
     QSize fittedRoom_;
     bool elided_ = false;
     bool fitting_ = false;
